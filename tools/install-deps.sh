@@ -9,6 +9,7 @@ packages=(
   libjpeg-turbo-progs python3
   desktop-file-utils appstream
   qt6-base-dev libgl-dev fonts-dejavu-core
+  xdg-utils
 )
 
 missing=()

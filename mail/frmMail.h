@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "mail/mail_client.h"
+#include "mail/mail_message.h"
+#include "platform/theme_manager.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vellumine {
+
+// The mail composer: a fixed-size modal dialog, centred on its owner and always in the "MacOS"
+// style, in which the user picks a subject, edits a note and decides whether the file at
+// AttachmentPath goes along. "Start Send" hands the message to the mail client and leaves the
+// composer open. A new composer always starts with the defaults below.
+class TMailForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kCaption = "give your friends a pleasantly surprised!";
+  static constexpr int kClientWidth = 425;
+  static constexpr int kClientHeight = 296;
+  static constexpr int kDefaultSubject = 1;
+  static const QStringList kSubjects;
+  static const QString kDefaultNote;
+
+  // `handOff` receives each message of "Start Send"; the default starts xdg-email.
+  explicit TMailForm(QWidget* owner, MailHandOff handOff = SendWithXdgEmail);
+
+  // The full path of the file to attach; set by the command that opens the composer.
+  QString AttachmentPath;
+
+  // The message the controls describe now.
+  MailMessage CurrentMessage() const;
+
+  // "Start Send".
+  void Button1Click();
+
+  UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
+
+ private:
+  MailHandOff handOff_;
+  QLabel* Label1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  ThemeManager suiThemeManager1;
+};
+
+// Creates a composer owned by `owner` with `attachmentPath`, shows it modally and frees it when
+// it has closed.
+void OpenMailComposer(QWidget* owner, const QString& attachmentPath);
+
+}  // namespace vellumine

@@ -21,7 +21,7 @@ const QString TMailForm::kDefaultNote = QStringLiteral(
     "Look at the Attachment,please!\n"
     "\n"
     "============================\n"
-    "Vellumine: an easy way to turn your photographs into pen, pencil and pastel sketches.");
+    "Vellumine: an easy way to turn photographs into sketches.");
 
 TMailForm::TMailForm(QWidget* owner, MailHandOff handOff)
     // A dialog border with the system menu and the close button only; the desktop's own frame

@@ -13,6 +13,10 @@ struct MessageCase {
   int position;          // of the one attachment, when attached
 };
 
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BuildMailMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(BuildMailMessageTest, NoteInCrLfAndAttachmentAtItsLastCharacter) {

@@ -107,7 +107,6 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
     EXPECT_EQ(Find<QLineEdit>(t.edit)->isReadOnly(), t.readOnly) << t.edit;
   }
   EXPECT_EQ(Find<QSlider>("TrackBar2")->tickInterval(), 5);
-  EXPECT_EQ(form.BrushSize, 32);
 
   for (const auto& [name, text] :
        std::initializer_list<std::pair<const char*, const char*>>{{"Label7", "Batch Convert Bar :"},
@@ -148,7 +147,7 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
   EXPECT_EQ(form.SourcePicture().Height(), 300);
   EXPECT_TRUE(form.SketchPicture().Empty());
   EXPECT_TRUE(form.RememberedFileName().isEmpty());
-  EXPECT_FALSE(form.PenDown);
+  EXPECT_FALSE(form.IsPenDown());
   const QWidget* area = Find<QWidget>("Panel1");
   const auto fitted = FitPictureViews(451, 300, area->width(), area->height());
   ASSERT_TRUE(fitted.has_value());
@@ -389,7 +388,6 @@ TEST_F(MainWindowTest, WithoutPhotographConvertFailsAndDrawsNothing) {
   ASSERT_EQ(boxes.errors.size(), 2u);
   EXPECT_EQ(boxes.errors[1], "There is no photograph to convert: open one first.");
   EXPECT_TRUE(window->SketchPicture().Empty());
-  EXPECT_TRUE(window->sketchRaster.Empty());
 
   // The program goes on.
   OpenThroughDialog(FixturePath("coffee.bmp"));

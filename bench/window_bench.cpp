@@ -113,8 +113,8 @@ class Bench {
     const Raster24& source = window->SourcePicture();
     std::printf("photograph %d x %d, %d runs, medians in ms\n", source.Width(), source.Height(),
                 runs);
-    std::printf("open (decode + display)    %8.1f   djpeg alone %8.1f   ratio %.2f\n",
-                Median(open), Median(djpeg), Median(open) / Median(djpeg));
+    std::printf("open (decode + display)    %8.1f   djpeg alone %8.1f   ratio %.2f\n", Median(open),
+                Median(djpeg), Median(open) / Median(djpeg));
 
     std::vector<double> warm;
     ConvertUntilPainted(*window);
@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
   if (argc < 2 || (argc > 3 && !memory)) {
-    std::fprintf(stderr, "usage: window_bench PHOTO.jpg [RUNS] | window_bench --memory PHOTO.jpg\n");
+    std::fprintf(stderr,
+                 "usage: window_bench PHOTO.jpg [RUNS] | window_bench --memory PHOTO.jpg\n");
     return 2;
   }
   vellumine::Bench bench(memory ? argv[2] : argv[1]);

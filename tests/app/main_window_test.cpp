@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -478,6 +479,61 @@ TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
   QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
   EXPECT_EQ(Find<QTabWidget>("suiPageControl1")->currentIndex(), 1) << "Alt+T shows Texture";
   QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);  // "&Edit&&Print": present, idle
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(MainWindowTest, HooksOfTheComingWindowsAreSignalled) {
+  AddSamplePicture();
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
+  QSignalSpy shown(window.get(), &TOldForm::shownFirstTime);
+  QSignalSpy style(window.get(), &TOldForm::styleChanged);
+  QSignalSpy batchBar(window.get(), &TOldForm::batchBarToggled);
+  QSignalSpy record(window.get(), &TOldForm::recordAnimateToggled);
+  QSignalSpy clearFrames(window.get(), &TOldForm::clearFramesRequested);
+  QSignalSpy capture(window.get(), &TOldForm::captureFrameRequested);
+  QSignalSpy send(window.get(), &TOldForm::sendRequested);
+  QSignalSpy closing(window.get(), &TOldForm::closing);
+  window->show();
+  EXPECT_EQ(shown.count(), 1);
+  ASSERT_EQ(style.count(), 1) << "the style read at start";
+  window->hide();
+  window->show();
+  EXPECT_EQ(shown.count(), 1) << "only the first show";
+
+  Find<QComboBox>("suiComboBox2")->setCurrentIndex(2);
+  EXPECT_EQ(style.last().at(0).value<UiStyle>(), UiStyle::DeepBlue);
+
+  QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
+  ASSERT_EQ(batchBar.count(), 1);
+  EXPECT_TRUE(batchBar.last().at(0).toBool());
+  window->SetBatchBarShown(false);  // the user hid the batch window: no signal back
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_EQ(batchBar.count(), 1);
+
+  // Clear and the end of a stroke reach the frames window only while recording.
+  Click("Button3");
+  Click("Button4");
+  window->Image2MouseUp();
+  EXPECT_EQ(clearFrames.count(), 0);
+  EXPECT_EQ(capture.count(), 0);
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseClick(Find<QCheckBox>("suiCheckBox1"), Qt::LeftButton);
+  ASSERT_EQ(record.count(), 1);
+  EXPECT_TRUE(record.last().at(0).toBool());
+  Click("Button4");
+  EXPECT_EQ(clearFrames.count(), 1);
+  Click("Button3");
+  window->Image2MouseUp();
+  ASSERT_EQ(capture.count(), 1);
+  EXPECT_EQ(capture.last().at(1).value<PictureRect>(), (PictureRect{0, 0, 452, 301}));
+  window->SetRecordAnimate(false);
+  EXPECT_EQ(record.count(), 1);
+
+  Click("BitBtn2");
+  EXPECT_EQ(send.count(), 1);
+  EXPECT_EQ(window->WritableFolder(), Folder());
+  window->close();
+  EXPECT_EQ(closing.count(), 1);
   EXPECT_TRUE(boxes.errors.empty());
 }
 

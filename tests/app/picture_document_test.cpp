@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "formats/bmp.h"
 #include "formats/picture_error.h"
+#include "tests/engine/engine_test_util.h"
 
 namespace vellumine {
 namespace {
@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
   return std::string(VELLUMINE_FIXTURES) + "/" + name;
-}
-
-Raster24 Noise(int width, int height, unsigned seed) {
-  Raster24 picture(width, height);
-  std::mt19937 random(seed);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < 3 * width; ++x) picture.Row(y)[x] = std::uint8_t(random());
-  return picture;
 }
 
 const SketchSettings kPencil =
@@ -83,7 +75,7 @@ TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied
 
 TEST_F(PictureDocumentTest, ConvertDrawsTheReferenceSketchIntoTheKeptRaster) {
   ASSERT_TRUE(document.Open(Fixture("chelsea.jpg")));
-  const Raster24 paper = Noise(7, 5, 3);
+  const Raster24 paper = testing::RandomPicture(7, 5, 3);
   struct Case {
     SketchSettings settings;
     SketchBackground background;
@@ -155,7 +147,7 @@ TEST_F(PictureDocumentTest, ClearEmptiesTheSketchOrLaysAFreshSheet) {
   EXPECT_EQ(document.Source().Width(), 600);
   EXPECT_EQ(document.RememberedFileName(), "f.bmp");
 
-  const Raster24 paper = Noise(7, 5, 1);
+  const Raster24 paper = testing::RandomPicture(7, 5, 1);
   for (const TextureLayout layout : {TextureLayout::Tile, TextureLayout::Stretch}) {
     document.Convert(kPencil, {});  // the sheet replaces whatever was drawn
     document.Clear(&paper, layout);
@@ -169,7 +161,7 @@ TEST_F(PictureDocumentTest, ClearEmptiesTheSketchOrLaysAFreshSheet) {
 }
 
 TEST_F(PictureDocumentTest, FreehandSheetAndChangesSinceTheLastCapture) {
-  document.TakeConversionResult(Noise(9, 6, 2), Raster24(), "");
+  document.TakeConversionResult(testing::RandomPicture(9, 6, 2), Raster24(), "");
   document.Clear(nullptr, TextureLayout::Tile);
   document.TakeSketchChanges();
 
@@ -191,8 +183,8 @@ TEST_F(PictureDocumentTest, FreehandSheetAndChangesSinceTheLastCapture) {
 }
 
 TEST_F(PictureDocumentTest, BatchResultTakesThePlaceOfPhotographSketchAndName) {
-  const Raster24 photo = Noise(5, 4, 4);
-  const Raster24 sketch = Noise(6, 5, 5);
+  const Raster24 photo = testing::RandomPicture(5, 4, 4);
+  const Raster24 sketch = testing::RandomPicture(6, 5, 5);
   document.TakeConversionResult(photo, sketch, "/out/beach.jpg");
   EXPECT_TRUE(document.Source() == photo);
   EXPECT_TRUE(document.Sketch() == sketch);

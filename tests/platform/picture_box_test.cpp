@@ -4,7 +4,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <random>
+
+#include "tests/engine/engine_test_util.h"
 
 namespace vellumine {
 namespace {
@@ -108,14 +109,6 @@ TEST(PictureBoxTest, ShrunkPictureShowsTheRoundedMeanOfEachArea) {
   EXPECT_EQ(&box.Picture(), &picture) << "shown without a copy";
 }
 
-Raster24 Noise(int width, int height, unsigned seed) {
-  Raster24 picture(width, height);
-  std::mt19937 random(seed);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < 3 * width; ++x) picture.Row(y)[x] = std::uint8_t(random());
-  return picture;
-}
-
 struct PartialCase {
   const char* name;
   QSize picture;
@@ -127,14 +120,14 @@ class PartialUpdateTest : public ::testing::TestWithParam<PartialCase> {};
 
 TEST_P(PartialUpdateTest, EqualsAFullRedrawOfTheChangedPicture) {
   const PartialCase& c = GetParam();
-  Raster24 picture = Noise(c.picture.width(), c.picture.height(), 1);
+  Raster24 picture = testing::RandomPicture(c.picture.width(), c.picture.height(), 1);
   PictureBox box;
   box.resize(c.box);
   box.ShowPicture(&picture);
   box.FittedImage();
 
   // Paint the changed rectangle with other pixels, then update only that rectangle.
-  const Raster24 other = Noise(c.picture.width(), c.picture.height(), 2);
+  const Raster24 other = testing::RandomPicture(c.picture.width(), c.picture.height(), 2);
   const QRect inside = c.changed & QRect(QPoint(0, 0), c.picture);
   for (int y = inside.top(); y <= inside.bottom(); ++y)
     for (int x = inside.left(); x <= inside.right(); ++x)
@@ -147,7 +140,7 @@ TEST_P(PartialUpdateTest, EqualsAFullRedrawOfTheChangedPicture) {
   EXPECT_EQ(box.FittedImage(), fresh.FittedImage());
   // The rectangle did change the view (the test would hold trivially otherwise).
   PictureBox before;
-  const Raster24 original = Noise(c.picture.width(), c.picture.height(), 1);
+  const Raster24 original = testing::RandomPicture(c.picture.width(), c.picture.height(), 1);
   before.resize(c.box);
   before.ShowPicture(&original);
   EXPECT_NE(box.FittedImage(), before.FittedImage());

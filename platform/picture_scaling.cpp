@@ -10,27 +10,32 @@ namespace {
 constexpr std::int64_t kPixelsPerExtraThread = std::int64_t(1) << 21;
 constexpr int kMaxThreads = 8;
 
-void ScaleRows(const Raster24& source, const ScaledView& view, int viewLeft, int viewRight,
-               int viewTop, int viewBottom, std::uint32_t* out, std::size_t outStride) {
+// Column sums in 16 bits while at most this many rows are added (257 * 255 = 65535): twice the
+// lanes per vector add of 32-bit sums.
+constexpr int kMaxRowsFor16BitSums = 257;
+
+template <typename Sum>
+void ScaleRowsWith(const Raster24& source, const ScaledView& view, int viewLeft, int viewRight,
+                   int viewTop, int viewBottom, std::uint32_t* out, std::size_t outStride) {
   const int sourceLeft = view.columns[viewLeft].first;
   const int sourceRight = view.columns[viewRight - 1].end;
   const std::size_t bytes = std::size_t(sourceRight - sourceLeft) * Raster24::kBytesPerPixel;
   // Column sums of the source rows under one view row, channel by channel.
-  std::vector<std::uint32_t> sums(bytes);
+  std::vector<Sum> sums(bytes);
   for (int j = viewTop; j < viewBottom; ++j) {
     const SourceSpan rows = view.rows[j];
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(sums.begin(), sums.end(), Sum(0));
     for (int y = rows.first; y < rows.end; ++y) {
       const std::uint8_t* line = source.Row(y) + std::size_t(sourceLeft) * Raster24::kBytesPerPixel;
-      std::uint32_t* sum = sums.data();
-      for (std::size_t k = 0; k < bytes; ++k) sum[k] += line[k];
+      Sum* sum = sums.data();
+      for (std::size_t k = 0; k < bytes; ++k) sum[k] = Sum(sum[k] + line[k]);
     }
     const std::uint64_t height = std::uint64_t(rows.end - rows.first);
     std::uint32_t* target = out + std::size_t(j) * outStride;
     for (int i = viewLeft; i < viewRight; ++i) {
       const SourceSpan columns = view.columns[i];
       std::uint64_t blue = 0, green = 0, red = 0;
-      const std::uint32_t* sum =
+      const Sum* sum =
           sums.data() + std::size_t(columns.first - sourceLeft) * Raster24::kBytesPerPixel;
       for (int x = columns.first; x < columns.end; ++x, sum += Raster24::kBytesPerPixel) {
         blue += sum[0];
@@ -45,6 +50,19 @@ void ScaleRows(const Raster24& source, const ScaledView& view, int viewLeft, int
       target[i] = view.transparentBgr && rgb == *view.transparentBgr ? 0u : 0xff000000u | rgb;
     }
   }
+}
+
+void ScaleRows(const Raster24& source, const ScaledView& view, int viewLeft, int viewRight,
+               int viewTop, int viewBottom, std::uint32_t* out, std::size_t outStride) {
+  int tallest = 0;
+  for (int j = viewTop; j < viewBottom; ++j)
+    tallest = std::max(tallest, view.rows[j].end - view.rows[j].first);
+  if (tallest <= kMaxRowsFor16BitSums)
+    ScaleRowsWith<std::uint16_t>(source, view, viewLeft, viewRight, viewTop, viewBottom, out,
+                                 outStride);
+  else
+    ScaleRowsWith<std::uint32_t>(source, view, viewLeft, viewRight, viewTop, viewBottom, out,
+                                 outStride);
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ TEST(PictureBoxTest, ShrunkPictureShowsTheRoundedMeanOfEachArea) {
   EXPECT_EQ(fitted.pixel(0, 0), qRgb(0, 255, 3));    // (0 + 10 + 1 + 2) / 4 = 3.25
   EXPECT_EQ(fitted.pixel(1, 0), qRgb(0, 255, 201));  // 805 / 4 = 201.25
   EXPECT_EQ(&box.Picture(), &picture) << "shown without a copy";
+
+  // Areas of many rows: sums that would overflow 16 bits.
+  const Raster24 white(2, 600);
+  box.resize(1, 1);
+  box.ShowPicture(&white);
+  EXPECT_EQ(box.FittedImage().pixel(0, 0), qRgb(255, 255, 255));
 }
 
 struct PartialCase {

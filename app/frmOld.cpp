@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "app/file_locations.h"
 #include "app/fit_picture_views.h"
@@ -31,11 +31,11 @@
 #include "engine/texture_overlay.h"
 #include "formats/bmp.h"
 #include "platform/application.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
 #include "platform/profile_file.h"
-#include "platform/raster_image.h"
 
 namespace vellumine {
 namespace {
@@ -84,6 +84,14 @@ QLineEdit* NewReadOut(QWidget* parent, const char* name, const QString& text, bo
   edit->setFixedWidth(38);
   edit->setAlignment(Qt::AlignCenter);
   return edit;
+}
+
+QString FromPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string ToPath(const QString& name) {
+  return QFile::encodeName(name).toStdString();
 }
 
 // The brush outline: a white square with a black ring touching its sides.
@@ -153,6 +161,8 @@ void TOldForm::CreateControls() {
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
   Image3->hide();
   for (PictureBox* view : {Image1, Image2}) view->setGeometry(0, 0, 0, 0);
+  Image1->ShowPicture(&document_.Source());
+  Image2->ShowPicture(&document_.Sketch());
   mainLayout->addWidget(Panel1, 1);
 
   auto* Panel2 = Named(new QWidget(this), "Panel2");
@@ -332,16 +342,15 @@ void TOldForm::ConnectHandlers() {
   on(suiRadioButton1, &QRadioButton::clicked, &TOldForm::suiRadioButton1Click);
   on(suiRadioButton2, &QRadioButton::clicked, &TOldForm::suiRadioButton1Click);
   on(Button6, &QPushButton::clicked, &TOldForm::BitBtn4Click);
+  on(BitBtn2, &QPushButton::clicked, &TOldForm::BitBtn2Click);
+  on(CheckBox1, &QCheckBox::clicked, &TOldForm::suitempCheckBox1Click);
+  on(suiCheckBox1, &QCheckBox::clicked, &TOldForm::suiCheckBox1Click);
   on(Image1, &PictureBox::doubleClicked, &TOldForm::Image1DblClick);
   on(Image2, &PictureBox::doubleClicked, &TOldForm::Image2DblClick);
 }
 
-const Raster24& TOldForm::SourcePicture() const {
-  return Image1->Picture();
-}
-
-const Raster24& TOldForm::SketchPicture() const {
-  return Image2->Picture();
+QString TOldForm::RememberedFileName() const {
+  return FromPath(document_.RememberedFileName());
 }
 
 QString TOldForm::StatusText() const {
@@ -352,53 +361,69 @@ void TOldForm::SetStatusText(const QString& text) {
   statusLabel_->setText(text);
 }
 
+void TOldForm::SourceChanged() {
+  Image1->ShowPicture(&document_.Source());
+}
+
+void TOldForm::SketchChanged() {
+  Image2->ShowPicture(&document_.Sketch());
+}
+
 void TOldForm::OpenPicture(const std::string& path) {
-  Image2->ClearPicture();
-  if (std::optional<Raster24> picture = ReadPicture(path)) Image1->SetPicture(std::move(*picture));
+  const BusyCursor busy;
+  bool opened = false;
+  try {
+    opened = document_.Open(path);
+  } catch (...) {
+    SketchChanged();  // the sketch was emptied before the read failed
+    throw;
+  }
+  SketchChanged();
+  if (opened) SourceChanged();
   FitPictureViews();
 }
 
 void TOldForm::SavePicture(const std::string& path, PictureFileType type) {
-  const Raster24& sketch = Image2->Picture();
-  if (sketch.Empty()) {
-    // Nothing is written: an empty file would only look like a saved sketch.
+  if (!document_.HasSketch()) {
     ShowMessage(this, QStringLiteral("There is no sketch to save."));
     return;
   }
-  const Raster24& source = Image1->Picture();
-  const std::string written = WritePicture(path, sketch, type, source.Width(), source.Height());
-  SavePictureDialog1.SetFileName(QFile::decodeName(QByteArray::fromStdString(written)));
+  const BusyCursor busy;
+  document_.Save(path, type);
+}
+
+void TOldForm::ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath) {
+  document_.TakeConversionResult(std::move(photograph), std::move(sketch), std::move(writtenPath));
+  SourceChanged();
+  SketchChanged();
+  FitPictureViews();
 }
 
 void TOldForm::BitBtn5Click() {
-  if (OpenPictureDialog1.Execute(this))
-    OpenPicture(QFile::encodeName(OpenPictureDialog1.FileName()).toStdString());
+  if (OpenPictureDialog1.Execute(this)) OpenPicture(ToPath(OpenPictureDialog1.FileName()));
 }
 
 void TOldForm::BitBtn7Click() {
-  const QString remembered = SavePictureDialog1.FileName();
+  SavePictureDialog1.SetFileName(RememberedFileName());
   if (!SavePictureDialog1.Execute(this)) return;
-  if (Image2->Picture().Empty()) {
-    // Nothing is written, so nothing new is remembered either.
-    SavePictureDialog1.SetFileName(remembered);
-  }
-  SavePicture(QFile::encodeName(SavePictureDialog1.FileName()).toStdString(),
+  // The chosen name is remembered even when the write fails; nothing written, nothing new.
+  if (document_.HasSketch()) document_.SetRememberedFileName(ToPath(SavePictureDialog1.FileName()));
+  SavePicture(ToPath(SavePictureDialog1.FileName()),
               PictureFileTypeFromIndex(SavePictureDialog1.FilterIndex()));
 }
 
 void TOldForm::BitBtn9Click() {
-  Image2->ClearPicture();
-  if (suiComboBox1->currentIndex() != 0) DrawTexture();
-  // Discarding the recorded frames comes with the frames window.
+  document_.Clear(ChosenTexture(), ChosenLayout());
+  SketchChanged();
+  if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
 
-void TOldForm::DrawTexture() {
-  const Raster24& texture = Image4->Picture();
-  if (texture.Empty()) return;  // nothing to lay: tiling an empty texture has no meaning
-  const Raster24& source = Image1->Picture();
-  sketchRaster.Resize(source.Width() + 1, source.Height() + 1);
-  LayTexture(texture, ChosenLayout(), sketchRaster);
-  Image2->SetPicture(sketchRaster);
+void TOldForm::BitBtn2Click() {
+  emit sendRequested();
+}
+
+const Raster24* TOldForm::ChosenTexture() const {
+  return suiComboBox1->currentIndex() != kNoTexture ? &Image4->Picture() : nullptr;
 }
 
 TextureLayout TOldForm::ChosenLayout() const {
@@ -418,17 +443,16 @@ void TOldForm::suiComboBox1Change() {
       suiComboBox1->setCurrentIndex(kNoTexture);
       return;
     }
-    const std::string path = QFile::encodeName(OpenPictureDialog1.FileName()).toStdString();
-    Image4->SetPicture(ReadPictureByName(path));
+    Image4->SetPicture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
   } else if (entry == kNoTexture || entry < 0) {
     Image4->ClearPicture();
   } else {
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(TextureFolder()));
+    const QString folder = FromPath(TextureFolder());
     const QString entryName = suiComboBox1->currentText();
     QString file = TextureFileFor(folder, entryName);
     // No such bitmap: reading the name the entry stands for gives the error the user sees.
     if (file.isEmpty()) file = folder + entryName + QStringLiteral(".bmp");
-    Image4->SetPicture(ReadBmp(QFile::encodeName(file).toStdString()));
+    Image4->SetPicture(ReadBmp(ToPath(file)));
   }
   suiRadioButton1Click();
 }
@@ -455,22 +479,24 @@ DrawingTool TOldForm::ChosenTool() const {
   return DrawingTool::Pencil;
 }
 
-void TOldForm::BitBtn6Click() {
-  SavePictureDialog1.SetFileName(QString());
-  const SketchSettings settings = SettingsFromControls(
+SketchSettings TOldForm::ChosenSettings() const {
+  return SettingsFromControls(
       Edit1->text().toInt(), TrackBar3->value(), ChosenTool(),
       PageControl1->currentIndex() == kFreehandTab ? SketchMode::Freehand : SketchMode::Automatic);
-  sketchRaster = Raster24();
-  if (Image1->Picture().Empty())
-    throw std::runtime_error("There is no photograph to convert: open one first.");
-  workRaster = Image1->Picture();
-  SketchBackground background;
-  if (suiComboBox1->currentIndex() != 0) {
-    background.texture = &Image4->Picture();
-    background.layout = ChosenLayout();
-  }
-  Convert(workRaster, settings, background, sketchRaster);
-  Image2->SetPicture(sketchRaster);
+}
+
+ConversionChoices TOldForm::CurrentConversion() const {
+  ConversionChoices choices;
+  choices.settings = ChosenSettings();
+  if (const Raster24* texture = ChosenTexture()) choices.texture = *texture;
+  choices.layout = ChosenLayout();
+  return choices;
+}
+
+void TOldForm::BitBtn6Click() {
+  const BusyCursor busy;
+  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
+  SketchChanged();
 }
 
 void TOldForm::suitempTrackBar1Change() {
@@ -491,7 +517,7 @@ void TOldForm::suitempTrackBar2Change() {
 }
 
 void TOldForm::suitempPageControl1Change() {
-  SavePictureDialog1.SetFileName(QString());
+  document_.SetRememberedFileName({});
   if (PageControl1->currentIndex() == kFreehandTab) {
     RadioButton3->setEnabled(true);
     RadioButton2->setEnabled(true);
@@ -508,11 +534,37 @@ void TOldForm::suitempPageControl1Change() {
 void TOldForm::suiComboBox2Change() {
   if (const std::optional<UiStyle> style = UiStyleFromIndex(suiComboBox2->currentIndex()))
     suiThemeManager1.SetStyle(*style);
-  // The batch and frames windows take the main window's style when they arrive.
+  emit styleChanged(suiThemeManager1.Style());
+}
+
+void TOldForm::suitempCheckBox1Click() {
+  emit batchBarToggled(CheckBox1->isChecked());
+}
+
+void TOldForm::suiCheckBox1Click() {
+  emit recordAnimateToggled(suiCheckBox1->isChecked());
+}
+
+void TOldForm::SetBatchBarShown(bool shown) {
+  CheckBox1->setChecked(shown);
+}
+
+void TOldForm::SetRecordAnimate(bool ticked) {
+  suiCheckBox1->setChecked(ticked);
+}
+
+std::string TOldForm::WritableFolder() const {
+  return ToPath(QFileInfo(FromPath(setup_.settingsPath)).absolutePath()) + "/";
+}
+
+void TOldForm::Image2MouseUp() {
+  PenDown = false;
+  if (suiCheckBox1->isChecked())
+    emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());
 }
 
 void TOldForm::FitPictureViews() {
-  const Raster24& source = Image1->Picture();
+  const Raster24& source = document_.Source();
   const std::optional<PictureViewBoxes> boxes = vellumine::FitPictureViews(
       source.Width(), source.Height(), Panel1->width(), Panel1->height());
   if (!boxes) return;  // nothing to fit: the views stay as they are
@@ -535,30 +587,32 @@ void TOldForm::FormShow() {
     ReportException(std::current_exception());
   }
   QStringList textures;
-  ScanTextureFolder(QFile::decodeName(QByteArray::fromStdString(TextureFolder())), textures);
+  ScanTextureFolder(FromPath(TextureFolder()), textures);
   suiComboBox1->addItems(textures);
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
   suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
   suiComboBox2Change();
+  emit shownFirstTime();
 }
 
 void TOldForm::FormClose() {
+  emit closing();
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
 }
 
 void TOldForm::Image1DblClick() {
-  ShowRealScale(Image1->Picture());
+  ShowRealScale(document_.Source());
 }
 
 void TOldForm::Image2DblClick() {
-  ShowRealScale(Image2->Picture());
+  ShowRealScale(document_.Sketch());
   PenDown = false;
 }
 
 void TOldForm::ShowRealScale(const Raster24& picture) {
   if (picture.Height() == 0) return;
-  TViewForm viewer(*this, picture);
+  TViewForm viewer(this, picture, CurrentStyle(), [this] { PenDown = false; });
   viewer.exec();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/picture_document.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -26,18 +28,59 @@ namespace vellumine {
 
 class PictureBox;
 
+// What one freehand step gets besides the document: the pointer in sketch-view pixels, the
+// view's size, the brush radius in view pixels and the settings read from the controls.
+struct FreehandInput {
+  int x = 0;
+  int y = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  int brushSize = 0;
+  SketchSettings settings;
+};
+
+// Services of later features that the main window calls and needs an answer from. app/main.cpp
+// fills them; an unset hook makes the main window do without (no freehand drawing).
+struct MainWindowHooks {
+  // Draws one freehand step into document.SketchToDrawOn() and returns the sketch pixels it
+  // changed (empty when it drew nothing). Qt-free; run on the user-interface thread.
+  std::function<PictureRect(PictureDocument& document, const FreehandInput& input)> freehandStep;
+};
+
 // Where the main window finds its files and how it asks the user for them.
 struct MainWindowSetup {
   std::string programFolder;  // with a trailing "/": the sample picture "4.jpg" lies here
   std::string settingsPath;   // the settings file ("Form", "UIStyle")
   PictureDialogRunner* dialogRunner = nullptr;  // not owned; nullptr: the file dialogs
   std::string startPicture;  // opened at the first show in place of the sample when not empty
+  MainWindowHooks hooks;
+};
+
+// What a Convert would use now, copied so that it can be used away from the controls (a batch
+// run's worker thread): the settings from the controls, the chosen texture (empty for "NULL")
+// and its layout.
+struct ConversionChoices {
+  SketchSettings settings;
+  Raster24 texture;
+  TextureLayout layout = TextureLayout::Tile;
+  SketchBackground Background() const { return {&texture, layout}; }
 };
 
 // The main window: the photograph and its sketch side by side above the bottom panel with the
-// commands, the conversion controls and the style chooser. It owns the picture document: the
-// source picture (what Image1 shows), the sketch (what Image2 shows), the engine's rasters and
-// the remembered file name (the save dialog's file name).
+// commands, the conversion controls and the style chooser. The pictures belong to its
+// PictureDocument; the views show them without copies. Each handler is a thin call into the
+// document plus the update of the views.
+//
+// How later windows meet it (app/ never includes them; app/main.cpp wires them):
+//   - signals tell them what happened: styleChanged (follow the style), shownFirstTime (create
+//     and place the batch window), batchBarToggled and recordAnimateToggled (show or hide the
+//     batch and frames windows), captureFrameRequested (a stroke ended while recording),
+//     clearFramesRequested (Clear while recording), sendRequested ("&Send to"), closing (stop a
+//     batch run before the window goes);
+//   - public methods answer them: Document(), OpenPicture, SavePicture, ShowConversionResult,
+//     CurrentConversion, CurrentStyle, WritableFolder, SetBatchBarShown, SetRecordAnimate;
+//   - MainWindowHooks (in the setup) are services it calls: the freehand step.
+// Signals are delivered directly, on the user-interface thread, before the handler goes on.
 class TOldForm : public QWidget {
   Q_OBJECT
 
@@ -59,11 +102,27 @@ class TOldForm : public QWidget {
   // written. An empty sketch writes nothing and says so in a message box. Write errors reach
   // the caller with the remembered name unchanged.
   void SavePicture(const std::string& path, PictureFileType type);
+  // Shows a result converted elsewhere (a batch run): the photograph, its sketch and the path
+  // the sketch was written to, which becomes the remembered file name; fits the views.
+  void ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
 
-  const Raster24& SourcePicture() const;
-  const Raster24& SketchPicture() const;
+  const PictureDocument& Document() const { return document_; }
+  PictureDocument& Document() { return document_; }
+  const Raster24& SourcePicture() const { return document_.Source(); }
+  const Raster24& SketchPicture() const { return document_.Sketch(); }
   // The file name the save dialog proposes and "&Edit&&Print" opens.
-  QString RememberedFileName() const { return SavePictureDialog1.FileName(); }
+  QString RememberedFileName() const;
+  // The settings, texture and layout a Convert would use now.
+  ConversionChoices CurrentConversion() const;
+  // The folder the program may write its files into ("sketch.jpg", "sketch.gif"), with a
+  // trailing "/": the program's folder, else $XDG_CONFIG_HOME/vellumine/ (where the settings
+  // file lies).
+  std::string WritableFolder() const;
+  // Ticks or unticks "Show " (CheckBox1) or "Record  Animate" (suiCheckBox1) without running
+  // their handlers: for the batch or frames window that the user hid.
+  void SetBatchBarShown(bool shown);
+  void SetRecordAnimate(bool ticked);
+  bool IsPenDown() const { return PenDown; }
   // The style of the main window's theme manager.
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
   QString StatusText() const;
@@ -74,11 +133,14 @@ class TOldForm : public QWidget {
   void BitBtn6Click();  // " &Convert"
   void BitBtn7Click();  // "&Save"
   void BitBtn9Click();  // "&Clear"
+  void BitBtn2Click();  // "&Send to"
   void FormShow();
   void FormResize();
   void FormClose();
   void suiComboBox1Change();
   void suiComboBox2Change();
+  void suitempCheckBox1Click();  // "Show "
+  void suiCheckBox1Click();      // "Record  Animate"
   void suiRadioButton1Click();
   void suitempTrackBar1Change();
   void suitempTrackBar2Change();
@@ -86,18 +148,24 @@ class TOldForm : public QWidget {
   void suitempPageControl1Change();
   void Image1DblClick();
   void Image2DblClick();
+  // Ends a stroke on the sketch view: PenDown false and, while recording, a frame.
+  void Image2MouseUp();
 
   // Shows `picture` in a real-scale viewer, modally; nothing for an empty picture.
   void ShowRealScale(const Raster24& picture);
   // Fits both views to the source picture and the picture area (FitPictureViews).
   void FitPictureViews();
 
-  // The engine's rasters: the copy of the photograph a Convert reads, and the sketch it draws.
-  Raster24 workRaster;
-  Raster24 sketchRaster;
-  // Freehand state: the brush radius and whether a stroke is in progress.
-  int BrushSize = 0;
-  bool PenDown = false;
+ signals:
+  void styleChanged(UiStyle style);
+  void shownFirstTime();
+  void batchBarToggled(bool shown);
+  void recordAnimateToggled(bool ticked);
+  // The sketch as it is now and the part of it changed since the last capture.
+  void captureFrameRequested(const Raster24& sketch, PictureRect changed);
+  void clearFramesRequested();
+  void sendRequested();
+  void closing();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -110,12 +178,20 @@ class TOldForm : public QWidget {
   void CreateControls();
   void ConnectHandlers();
   DrawingTool ChosenTool() const;
+  SketchSettings ChosenSettings() const;
   TextureLayout ChosenLayout() const;
   std::string TextureFolder() const;
-  void DrawTexture();
+  const Raster24* ChosenTexture() const;
   void SetStatusText(const QString& text);
+  void SourceChanged();
+  void SketchChanged();
 
   MainWindowSetup setup_;
+  PictureDocument document_;
+  // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
+  int BrushSize = 0;
+  bool PenDown = false;
+  int MoveCount = 0;
   std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
   bool shown_ = false;
 

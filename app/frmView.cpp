@@ -4,7 +4,6 @@
 #include <QScreen>
 
 #include "app/fit_picture_views.h"
-#include "app/frmOld.h"
 #include "platform/picture_box.h"
 
 namespace vellumine {
@@ -18,10 +17,12 @@ constexpr int kTopBottomMargin = TViewForm::kExtraHeight / 2;
 
 }  // namespace
 
-TViewForm::TViewForm(TOldForm& owner, const Raster24& picture)
-    : QDialog(&owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      owner_(owner),
+TViewForm::TViewForm(QWidget* owner, const Raster24& picture, UiStyle style,
+                     std::function<void()> closed)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      ownerStyle_(style),
+      closed_(std::move(closed)),
       suiThemeManager1(this, UiStyle::DeepBlue) {
   setObjectName(QStringLiteral("ViewForm"));
   setWindowTitle(QString::fromLatin1(kCaption));
@@ -33,16 +34,16 @@ TViewForm::TViewForm(TOldForm& owner, const Raster24& picture)
   Panel1->setAttribute(Qt::WA_StyledBackground);
   Image1 = new PictureBox(Panel1);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->SetPicture(picture);
+  Image1->ShowPicture(&picture);
 }
 
 TViewForm::~TViewForm() {
   // FormDestroy.
-  owner_.PenDown = false;
+  if (closed_) closed_();
 }
 
 void TViewForm::FormShow() {
-  suiThemeManager1.SetStyle(owner_.CurrentStyle());
+  suiThemeManager1.SetStyle(ownerStyle_);
 }
 
 void TViewForm::FormActivate() {

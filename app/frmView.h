@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "engine/raster24.h"
 #include "platform/theme_manager.h"
@@ -8,13 +9,13 @@
 namespace vellumine {
 
 class PictureBox;
-class TOldForm;
 
 // The real-scale viewer: one picture in a window sized to it, opened modally from a view of the
 // main window. Its window is the picture's width + 10 by its height + 30 at the screen's top-left
 // corner whenever it becomes active; the picture area inside is inset by 5 pixels at the sides
-// and 15 at the top and bottom, so that at that size the picture shows at its own size. Closing
-// it ends any stroke of the main window (PenDown false).
+// and 15 at the top and bottom, so that at that size the picture shows at its own size. It shows
+// the picture without copying it and takes the style it is shown in; `closed` runs when the
+// viewer is destroyed (the main window ends any stroke then: PenDown false).
 class TViewForm : public QDialog {
   Q_OBJECT
 
@@ -23,7 +24,8 @@ class TViewForm : public QDialog {
   static constexpr int kExtraWidth = 10;
   static constexpr int kExtraHeight = 30;
 
-  TViewForm(TOldForm& owner, const Raster24& picture);
+  TViewForm(QWidget* owner, const Raster24& picture, UiStyle style,
+            std::function<void()> closed = {});
   ~TViewForm() override;
 
   // Handlers, by the names of the window's form.
@@ -39,7 +41,8 @@ class TViewForm : public QDialog {
   bool event(QEvent* event) override;
 
  private:
-  TOldForm& owner_;
+  UiStyle ownerStyle_;
+  std::function<void()> closed_;
   QWidget* Panel1 = nullptr;
   PictureBox* Image1 = nullptr;
   ThemeManager suiThemeManager1;

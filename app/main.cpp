@@ -19,8 +19,13 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     const std::string photo =
         arguments.size() > 1 ? QFile::encodeName(arguments[1]).toStdString() : std::string();
-    const vellumine::MainWindowSetup setup{vellumine::DataFolder(folder),
-                                           vellumine::SettingsFilePath(folder), &dialogs, photo};
+    vellumine::MainWindowSetup setup;
+    setup.programFolder = vellumine::DataFolder(folder);
+    setup.settingsPath = vellumine::SettingsFilePath(folder);
+    setup.dialogRunner = &dialogs;
+    setup.startPicture = photo;
+    // The later windows (freehand/, batch/, mail/) are wired here: their services go into
+    // setup.hooks, and they connect to the main window's signals once it exists.
     vellumine::TOldForm window(setup);
     window.show();
     return QApplication::exec();

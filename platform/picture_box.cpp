@@ -1,63 +1,118 @@
 #include "platform/picture_box.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-
-#include "platform/raster_image.h"
 
 namespace vellumine {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 void PictureBox::SetPicture(Raster24 picture) {
-  picture_ = std::move(picture);
-  cache_ = QPixmap();
-  update();
+  own_ = std::move(picture);
+  shown_ = nullptr;
+  Invalidate();
+}
+
+void PictureBox::ShowPicture(const Raster24* picture) {
+  own_ = Raster24();
+  shown_ = picture;
+  Invalidate();
+}
+
+void PictureBox::PictureChanged() {
+  Invalidate();
 }
 
 void PictureBox::SetPlacement(Placement placement) {
   placement_ = placement;
-  cache_ = QPixmap();
-  update();
+  Invalidate();
 }
 
 void PictureBox::SetTransparentColor(std::optional<Bgr> color) {
   transparent_ = color;
-  cache_ = QPixmap();
+  Invalidate();
+}
+
+void PictureBox::Invalidate() {
+  fittedValid_ = false;
   update();
 }
 
-QImage PictureBox::DisplayImage() const {
-  const QImage view = ImageViewOf(picture_);
-  if (!transparent_) return view;
-  QImage image = view.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = qRgb(transparent_->red, transparent_->green, transparent_->blue);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
-  }
-  return image;
+QSize PictureBox::TargetSize() const {
+  const Raster24& picture = Picture();
+  if (picture.Empty() || width() <= 0 || height() <= 0) return {};
+  return placement_ == Placement::Stretch ? size() : QSize(picture.Width(), picture.Height());
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-  if (picture_.Empty() || width() <= 0 || height() <= 0) return;
-  const QSize target =
-      placement_ == Placement::Stretch ? size() : QSize(picture_.Width(), picture_.Height());
-  if (cache_.isNull() || cache_.size() != target) {
-    const QImage image = DisplayImage();
-    // Shrunk pictures are smoothed; enlarged ones and see-through ones keep sharp pixels.
-    const bool enlarged = target.width() > image.width() || target.height() > image.height();
-    const Qt::TransformationMode mode =
-        enlarged || transparent_ ? Qt::FastTransformation : Qt::SmoothTransformation;
-    cache_ = QPixmap::fromImage(
-        target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, mode));
+QPoint PictureBox::TargetOrigin() const {
+  const QSize target = TargetSize();
+  return placement_ == Placement::Stretch
+             ? QPoint(0, 0)
+             : QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
+}
+
+void PictureBox::MakeFitted() {
+  fittedValid_ = true;
+  const QSize target = TargetSize();
+  if (target.isEmpty()) {
+    fitted_ = QImage();
+    scaled_ = {};
+    return;
   }
+  const Raster24& picture = Picture();
+  // See-through pictures keep exact pixels, so the see-through colour is never blended away.
+  const bool nearest = transparent_.has_value();
+  scaled_.columns = AxisSpans(picture.Width(), target.width(), nearest);
+  scaled_.rows = AxisSpans(picture.Height(), target.height(), nearest);
+  scaled_.transparentBgr.reset();
+  if (transparent_)
+    scaled_.transparentBgr =
+        std::uint32_t(transparent_->red) << 16 | transparent_->green << 8 | transparent_->blue;
+  const QImage::Format format =
+      transparent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (fitted_.size() != target || fitted_.format() != format) fitted_ = QImage(target, format);
+  ScaleArea(picture, scaled_, 0, 0, target.width(), target.height(),
+            reinterpret_cast<std::uint32_t*>(fitted_.bits()),
+            std::size_t(fitted_.bytesPerLine() / 4));
+}
+
+const QImage& PictureBox::FittedImage() {
+  if (!fittedValid_ || fitted_.size() != TargetSize()) MakeFitted();
+  return fitted_;
+}
+
+void PictureBox::UpdateRect(const QRect& changed) {
+  if (!fittedValid_ || fitted_.isNull() || fitted_.size() != TargetSize()) {
+    // The whole view is made at the next paint anyway.
+    update();
+    return;
+  }
+  const SourceSpan columns =
+      ViewRangeMeeting(scaled_.columns, changed.left(), changed.left() + changed.width());
+  const SourceSpan rows =
+      ViewRangeMeeting(scaled_.rows, changed.top(), changed.top() + changed.height());
+  if (columns.end <= columns.first || rows.end <= rows.first) return;
+  ScaleArea(Picture(), scaled_, columns.first, rows.first, columns.end, rows.end,
+            reinterpret_cast<std::uint32_t*>(fitted_.bits()),
+            std::size_t(fitted_.bytesPerLine() / 4));
+  update(QRect(TargetOrigin() + QPoint(columns.first, rows.first),
+               QSize(columns.end - columns.first, rows.end - rows.first)));
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fittedValid_ = false;
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  const QImage& image = FittedImage();
+  if (image.isNull()) return;
+  const QPoint at = TargetOrigin();
+  const QRect drawn = event->rect() & QRect(at, image.size());
+  if (drawn.isEmpty()) return;
   QPainter painter(this);
-  const QPoint at = placement_ == Placement::Stretch
-                        ? QPoint(0, 0)
-                        : QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
-  painter.drawPixmap(at, cache_);
+  painter.drawImage(drawn.topLeft(), image, drawn.translated(-at));
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -107,7 +108,6 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
     EXPECT_EQ(Find<QLineEdit>(t.edit)->isReadOnly(), t.readOnly) << t.edit;
   }
   EXPECT_EQ(Find<QSlider>("TrackBar2")->tickInterval(), 5);
-  EXPECT_EQ(form.BrushSize, 32);
 
   for (const auto& [name, text] :
        std::initializer_list<std::pair<const char*, const char*>>{{"Label7", "Batch Convert Bar :"},
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
   EXPECT_EQ(form.SourcePicture().Height(), 300);
   EXPECT_TRUE(form.SketchPicture().Empty());
   EXPECT_TRUE(form.RememberedFileName().isEmpty());
-  EXPECT_FALSE(form.PenDown);
+  EXPECT_FALSE(form.IsPenDown());
   const QWidget* area = Find<QWidget>("Panel1");
   const auto fitted = FitPictureViews(451, 300, area->width(), area->height());
   ASSERT_TRUE(fitted.has_value());
@@ -389,7 +389,6 @@ TEST_F(MainWindowTest, WithoutPhotographConvertFailsAndDrawsNothing) {
   ASSERT_EQ(boxes.errors.size(), 2u);
   EXPECT_EQ(boxes.errors[1], "There is no photograph to convert: open one first.");
   EXPECT_TRUE(window->SketchPicture().Empty());
-  EXPECT_TRUE(window->sketchRaster.Empty());
 
   // The program goes on.
   OpenThroughDialog(FixturePath("coffee.bmp"));
@@ -480,6 +479,61 @@ TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
   QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
   EXPECT_EQ(Find<QTabWidget>("suiPageControl1")->currentIndex(), 1) << "Alt+T shows Texture";
   QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);  // "&Edit&&Print": present, idle
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(MainWindowTest, HooksOfTheComingWindowsAreSignalled) {
+  AddSamplePicture();
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
+  QSignalSpy shown(window.get(), &TOldForm::shownFirstTime);
+  QSignalSpy style(window.get(), &TOldForm::styleChanged);
+  QSignalSpy batchBar(window.get(), &TOldForm::batchBarToggled);
+  QSignalSpy record(window.get(), &TOldForm::recordAnimateToggled);
+  QSignalSpy clearFrames(window.get(), &TOldForm::clearFramesRequested);
+  QSignalSpy capture(window.get(), &TOldForm::captureFrameRequested);
+  QSignalSpy send(window.get(), &TOldForm::sendRequested);
+  QSignalSpy closing(window.get(), &TOldForm::closing);
+  window->show();
+  EXPECT_EQ(shown.count(), 1);
+  ASSERT_EQ(style.count(), 1) << "the style read at start";
+  window->hide();
+  window->show();
+  EXPECT_EQ(shown.count(), 1) << "only the first show";
+
+  Find<QComboBox>("suiComboBox2")->setCurrentIndex(2);
+  EXPECT_EQ(style.last().at(0).value<UiStyle>(), UiStyle::DeepBlue);
+
+  QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
+  ASSERT_EQ(batchBar.count(), 1);
+  EXPECT_TRUE(batchBar.last().at(0).toBool());
+  window->SetBatchBarShown(false);  // the user hid the batch window: no signal back
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_EQ(batchBar.count(), 1);
+
+  // Clear and the end of a stroke reach the frames window only while recording.
+  Click("Button3");
+  Click("Button4");
+  window->Image2MouseUp();
+  EXPECT_EQ(clearFrames.count(), 0);
+  EXPECT_EQ(capture.count(), 0);
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseClick(Find<QCheckBox>("suiCheckBox1"), Qt::LeftButton);
+  ASSERT_EQ(record.count(), 1);
+  EXPECT_TRUE(record.last().at(0).toBool());
+  Click("Button4");
+  EXPECT_EQ(clearFrames.count(), 1);
+  Click("Button3");
+  window->Image2MouseUp();
+  ASSERT_EQ(capture.count(), 1);
+  EXPECT_EQ(capture.last().at(1).value<PictureRect>(), (PictureRect{0, 0, 452, 301}));
+  window->SetRecordAnimate(false);
+  EXPECT_EQ(record.count(), 1);
+
+  Click("BitBtn2");
+  EXPECT_EQ(send.count(), 1);
+  EXPECT_EQ(window->WritableFolder(), Folder());
+  window->close();
+  EXPECT_EQ(closing.count(), 1);
   EXPECT_TRUE(boxes.errors.empty());
 }
 

@@ -57,7 +57,7 @@ class MainWindowTest : public ::testing::Test {
   TOldForm& Start(std::string settingsPath = {}, std::string startPicture = {}) {
     if (settingsPath.empty()) settingsPath = SettingsPath();
     window = std::make_unique<TOldForm>(
-        MainWindowSetup{Folder(), settingsPath, &dialogs, std::move(startPicture)});
+        MainWindowSetup{Folder(), settingsPath, &dialogs, std::move(startPicture), {}});
     window->show();
     return *window;
   }

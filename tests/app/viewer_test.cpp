@@ -79,16 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewerCase{"MinimumWidthWins", 50, 10, QSize(130, 40), QRect(35, 0, 49, 10)}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(MainWindowTest, SketchViewerEndsTheStrokeEvenWhenEmpty) {
+TEST_F(MainWindowTest, SketchViewerOpensOnlyForASketch) {
   AddSamplePicture();
   Start();
-  window->PenDown = true;
   QTest::mouseDClick(Find<PictureBox>("Image2"), Qt::LeftButton, {}, QPoint(3, 3));
-  EXPECT_FALSE(window->PenDown);
+  EXPECT_FALSE(window->IsPenDown());
   EXPECT_EQ(window->findChild<TViewForm*>(), nullptr) << "nothing opens for an empty view";
 
   Click("Button3");
-  window->PenDown = true;
   bool opened = false;
   QTimer::singleShot(0, [&] {
     auto* viewer = window->findChild<TViewForm*>();
@@ -97,11 +95,25 @@ TEST_F(MainWindowTest, SketchViewerEndsTheStrokeEvenWhenEmpty) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(viewer));
     EXPECT_EQ(viewer->size(), QSize(452 + 10, 301 + 30));
     EXPECT_EQ(viewer->CurrentStyle(), UiStyle::MacOS);
+    // The document's sketch itself, not a copy.
+    EXPECT_EQ(&viewer->findChild<PictureBox*>("Image1")->Picture(), &window->SketchPicture());
     viewer->reject();
   });
   QTest::mouseDClick(Find<PictureBox>("Image2"), Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_TRUE(opened);
-  EXPECT_FALSE(window->PenDown);
+  EXPECT_FALSE(window->IsPenDown());
+}
+
+TEST(ViewFormTest, TakesTheGivenStyleAndReportsItsEnd) {
+  const Raster24 picture(20, 10);
+  bool closed = false;
+  {
+    TViewForm viewer(nullptr, picture, UiStyle::Protein, [&] { closed = true; });
+    viewer.show();
+    EXPECT_EQ(viewer.CurrentStyle(), UiStyle::Protein);
+    EXPECT_FALSE(closed);
+  }
+  EXPECT_TRUE(closed) << "the stroke of the main window ends with the viewer";
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "app/picture_document.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace vellumine {
+
+PictureRect PictureRect::United(const PictureRect& other) const {
+  if (other.Empty()) return *this;
+  if (Empty()) return other;
+  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+          std::max(bottom, other.bottom)};
+}
+
+PictureRect PictureRect::ClippedTo(int width, int height) const {
+  const PictureRect clipped{std::max(left, 0), std::max(top, 0), std::min(right, width),
+                            std::min(bottom, height)};
+  return clipped.Empty() ? PictureRect{} : clipped;
+}
+
+bool PictureDocument::Open(const std::string& path) {
+  sketchShown_ = false;
+  SketchReplaced();
+  std::optional<Raster24> picture = ReadPicture(path);
+  if (!picture) return false;
+  workRaster_ = std::move(*picture);
+  return true;
+}
+
+std::string PictureDocument::Save(const std::string& path, PictureFileType type) {
+  const Raster24& sketch = Sketch();
+  // Nothing is written: an empty file would only look like a saved sketch.
+  if (sketch.Empty()) return {};
+  std::string written = WritePicture(path, sketch, type, workRaster_.Width(), workRaster_.Height());
+  rememberedFileName_ = written;
+  return written;
+}
+
+void PictureDocument::Clear(const Raster24* texture, TextureLayout layout) {
+  sketchShown_ = false;
+  SketchReplaced();
+  // Tiling or stretching an empty texture has no meaning: the sketch stays empty.
+  if (texture == nullptr || texture->Empty()) return;
+  sketchRaster_.Resize(workRaster_.Width() + 1, workRaster_.Height() + 1);
+  LayTexture(*texture, layout, sketchRaster_);
+  sketchShown_ = true;
+  SketchReplaced();
+}
+
+void PictureDocument::Convert(const SketchSettings& settings, const SketchBackground& background,
+                              const ConvertOptions& options) {
+  rememberedFileName_.clear();
+  if (workRaster_.Empty())
+    throw std::runtime_error("There is no photograph to convert: open one first.");
+  vellumine::Convert(workRaster_, settings, background, sketchRaster_, options);
+  sketchShown_ = true;
+  SketchReplaced();
+}
+
+Raster24& PictureDocument::SketchToDrawOn() {
+  const int width = workRaster_.Width() + 1;
+  const int height = workRaster_.Height() + 1;
+  if (!sketchShown_) {
+    sketchRaster_.Resize(width, height);
+    sketchRaster_.FillWhite();
+    sketchShown_ = true;
+    SketchReplaced();
+  } else if (sketchRaster_.Width() != width || sketchRaster_.Height() != height) {
+    sketchRaster_.Resize(width, height);
+    SketchReplaced();
+  }
+  return sketchRaster_;
+}
+
+void PictureDocument::MarkSketchChanged(const PictureRect& changed) {
+  changedSinceTake_ =
+      changedSinceTake_.United(changed.ClippedTo(sketchRaster_.Width(), sketchRaster_.Height()));
+}
+
+PictureRect PictureDocument::TakeSketchChanges() {
+  const PictureRect changed = changedSinceTake_;
+  changedSinceTake_ = {};
+  return changed;
+}
+
+void PictureDocument::TakeConversionResult(Raster24 photograph, Raster24 sketch,
+                                           std::string writtenPath) {
+  workRaster_ = std::move(photograph);
+  sketchRaster_ = std::move(sketch);
+  sketchShown_ = true;
+  rememberedFileName_ = std::move(writtenPath);
+  SketchReplaced();
+}
+
+void PictureDocument::SketchReplaced() {
+  // A sketch that was emptied has changed everywhere it used to be, and so has a new one.
+  changedSinceTake_ =
+      changedSinceTake_.United({0, 0, sketchRaster_.Width(), sketchRaster_.Height()});
+}
+
+}  // namespace vellumine

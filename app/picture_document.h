@@ -1,0 +1,104 @@
+#pragma once
+
+#include <string>
+
+#include "engine/convert.h"
+#include "engine/raster24.h"
+#include "engine/sketch_settings.h"
+#include "engine/texture_overlay.h"
+#include "formats/picture_files.h"
+
+namespace vellumine {
+
+// A rectangle of picture pixels: columns left .. right - 1, rows top .. bottom - 1.
+struct PictureRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool Empty() const { return right <= left || bottom <= top; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  // The smallest rectangle holding both; an empty rectangle adds nothing.
+  PictureRect United(const PictureRect& other) const;
+  // The part of this rectangle inside a width x height picture.
+  PictureRect ClippedTo(int width, int height) const;
+  friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+// The main window's picture document, without Qt: the photograph, the sketch, the engine's
+// rasters and the remembered file name (what the save dialog proposes and "&Edit&&Print" opens).
+//
+// The photograph is the raster the engine reads (the work raster): nothing writes it, so it is
+// never copied. The sketch raster is kept from one Convert to the next, so a Convert of a
+// photograph of the same size allocates nothing. "The sketch view is empty" is a state of the
+// document: the raster keeps its pixel block, and Sketch() is then an empty raster.
+//
+// Not thread-safe: the user-interface thread owns it. A batch run works on rasters of its own and
+// hands results over with TakeConversionResult; while it runs, Busy() is true and freehand
+// strokes are refused.
+class PictureDocument {
+ public:
+  // The photograph (empty until one is opened); also the source every Convert and freehand step
+  // reads.
+  const Raster24& Source() const { return workRaster_; }
+  // The sketch the sketch view shows; an empty raster while the view is empty.
+  const Raster24& Sketch() const { return sketchShown_ ? sketchRaster_ : noSketch_; }
+  bool HasSketch() const { return sketchShown_ && !sketchRaster_.Empty(); }
+
+  const std::string& RememberedFileName() const { return rememberedFileName_; }
+  void SetRememberedFileName(std::string name) { rememberedFileName_ = std::move(name); }
+
+  // Empties the sketch, then reads the photograph when the path passes the JPEG or bitmap test.
+  // Returns true when the photograph was replaced, false when the name passes neither test (the
+  // photograph stays). Read errors (PictureFileError) reach the caller after the sketch has been
+  // emptied, with the photograph unchanged.
+  bool Open(const std::string& path);
+
+  // Writes the sketch as `type` (the extension appended when missing) and remembers the path
+  // written, which it returns. An empty sketch writes nothing and returns an empty string, the
+  // remembered name unchanged. Write errors reach the caller with the remembered name unchanged.
+  std::string Save(const std::string& path, PictureFileType type);
+
+  // Empties the sketch; with a texture (not null, not empty) the sketch becomes a fresh sheet
+  // one pixel wider and taller than the photograph with the texture laid over it.
+  void Clear(const Raster24* texture, TextureLayout layout);
+
+  // Forgets the remembered file name, then draws the sketch of the photograph on `background`
+  // into the kept sketch raster (no allocation when it has the size already). Without a
+  // photograph it raises std::runtime_error and changes nothing else.
+  void Convert(const SketchSettings& settings, const SketchBackground& background,
+               const ConvertOptions& options = {});
+
+  // The sketch a freehand step draws on, one pixel wider and taller than the photograph: a white
+  // sheet when the sketch was empty, else the sketch resized (old pixels kept at the top left,
+  // new ones white). The caller reports what it drew with MarkSketchChanged.
+  Raster24& SketchToDrawOn();
+  // Records that `changed` (sketch pixels) was drawn, for TakeSketchChanges.
+  void MarkSketchChanged(const PictureRect& changed);
+  // The part of the sketch changed since the last call (a Convert, Clear, Open or new result
+  // counts as the whole sketch), and starts counting afresh. Recorded frames use it as their
+  // delta.
+  PictureRect TakeSketchChanges();
+
+  // Puts a result of a batch run in place: the photograph, its sketch and the path written.
+  void TakeConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
+
+  // Set while a batch run works with the document's settings; freehand strokes are refused then.
+  bool Busy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
+
+ private:
+  void SketchReplaced();
+
+  Raster24 workRaster_;
+  Raster24 sketchRaster_;
+  bool sketchShown_ = false;
+  Raster24 noSketch_;
+  std::string rememberedFileName_;
+  PictureRect changedSinceTake_;
+  bool busy_ = false;
+};
+
+}  // namespace vellumine

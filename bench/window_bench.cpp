@@ -1,0 +1,187 @@
+// Times the real main window, offscreen, on a large photograph:
+//   - Open (decode and display, until the source view has painted) against djpeg alone;
+//   - Convert from the button's click until the sketch view has painted, the first Convert of a
+//     fresh window and warm ones (after a Clear), with the engine and the display apart;
+//   - UpdateRect of a 2000 x 2000 square of the sketch (rescale and repaint).
+// Medians of several runs, in milliseconds.
+//
+// usage: window_bench PHOTO.jpg [RUNS]
+//        window_bench --memory PHOTO.jpg   (opens, converts once and ends: for /usr/bin/time -v)
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frmOld.h"
+#include "engine/convert.h"
+#include "platform/picture_box.h"
+
+namespace vellumine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// Runs `action`, then the event loop until `widget` has painted; the milliseconds it took.
+double UntilPainted(QWidget* widget, const std::function<void()>& action) {
+  PaintCounter counter(widget);
+  const Clock::time_point start = Clock::now();
+  action();
+  const Clock::time_point limit = start + std::chrono::seconds(10);
+  while (counter.count == 0 && Clock::now() < limit)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (counter.count == 0) std::fprintf(stderr, "window_bench: no paint within 10 s\n");
+  return Milliseconds(start, Clock::now());
+}
+
+double Timed(const std::function<void()>& action) {
+  const Clock::time_point start = Clock::now();
+  action();
+  return Milliseconds(start, Clock::now());
+}
+
+class Bench {
+ public:
+  explicit Bench(std::string photo) : photo_(std::move(photo)) {}
+
+  // A fresh main window showing the photograph, painted.
+  std::unique_ptr<TOldForm> NewWindow() {
+    MainWindowSetup setup;
+    setup.programFolder = folder_.path().toStdString() + "/";
+    setup.settingsPath = setup.programFolder + "vellumine.INI";
+    setup.startPicture = photo_;
+    auto window = std::make_unique<TOldForm>(setup);
+    UntilPainted(View(*window, "Image1"), [&] { window->show(); });
+    return window;
+  }
+
+  static PictureBox* View(TOldForm& window, const char* name) {
+    return window.findChild<PictureBox*>(QString::fromLatin1(name));
+  }
+  static void Click(TOldForm& window, const char* name) {
+    window.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+  }
+  static double ConvertUntilPainted(TOldForm& window) {
+    return UntilPainted(View(window, "Image2"), [&] { Click(window, "Button3"); });
+  }
+
+  int Run(int runs) {
+    std::vector<double> djpeg, open;
+    const std::string command = "djpeg -outfile /dev/null '" + photo_ + "'";
+    for (int i = 0; i < runs; ++i)
+      djpeg.push_back(Timed([&] {
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "window_bench: djpeg failed\n");
+      }));
+    std::vector<double> first, firstEngine;
+    for (int i = 0; i < runs; ++i) {
+      std::unique_ptr<TOldForm> window = NewWindow();
+      first.push_back(ConvertUntilPainted(*window));
+      open.push_back(UntilPainted(View(*window, "Image1"), [&] { window->OpenPicture(photo_); }));
+    }
+    std::unique_ptr<TOldForm> window = NewWindow();
+    const Raster24& source = window->SourcePicture();
+    std::printf("photograph %d x %d, %d runs, medians in ms\n", source.Width(), source.Height(),
+                runs);
+    std::printf("open (decode + display)    %8.1f   djpeg alone %8.1f   ratio %.2f\n", Median(open),
+                Median(djpeg), Median(open) / Median(djpeg));
+
+    std::vector<double> warm;
+    ConvertUntilPainted(*window);
+    for (int i = 0; i < runs; ++i) {
+      Click(*window, "Button4");  // Clear
+      QApplication::processEvents();
+      warm.push_back(ConvertUntilPainted(*window));
+    }
+    // The parts: the engine alone, into a fresh raster and into a kept one, and the display of
+    // the sketch alone (rescale of the whole sketch and paint).
+    const ConversionChoices choices = window->CurrentConversion();
+    Raster24 kept;
+    std::vector<double> engineWarm, display;
+    for (int i = 0; i < runs; ++i) {
+      firstEngine.push_back(Timed([&] {
+        Raster24 fresh;
+        Convert(source, choices.settings, choices.Background(), fresh);
+      }));
+      engineWarm.push_back(
+          Timed([&] { Convert(source, choices.settings, choices.Background(), kept); }));
+      PictureBox* sketchView = View(*window, "Image2");
+      display.push_back(UntilPainted(sketchView, [&] { sketchView->PictureChanged(); }));
+    }
+    std::printf("convert, first             %8.1f   (engine into a fresh sketch %.1f)\n",
+                Median(first), Median(firstEngine));
+    std::printf("convert, warm              %8.1f   (engine %.1f, display %.1f)\n", Median(warm),
+                Median(engineWarm), Median(display));
+
+    PictureBox* sketchView = View(*window, "Image2");
+    const QRect square(2000, 1000, 2000, 2000);
+    std::vector<double> update, rescale;
+    for (int i = 0; i < 4 * runs; ++i) {
+      rescale.push_back(Timed([&] { sketchView->UpdateRect(square); }));
+      QApplication::processEvents();
+      update.push_back(UntilPainted(sketchView, [&] { sketchView->UpdateRect(square); }));
+    }
+    std::printf("update 2000 x 2000 square  %8.2f   (rescale alone %.2f)\n", Median(update),
+                Median(rescale));
+    std::printf("view %d x %d\n", sketchView->width(), sketchView->height());
+    return 0;
+  }
+
+  int Memory() {
+    std::unique_ptr<TOldForm> window = NewWindow();
+    const double convert = ConvertUntilPainted(*window);
+    std::printf("opened and converted (convert %.1f ms)\n", convert);
+    return 0;
+  }
+
+ private:
+  std::string photo_;
+  QTemporaryDir folder_;
+};
+
+}  // namespace
+}  // namespace vellumine
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
+  if (argc < 2 || (argc > 3 && !memory)) {
+    std::fprintf(stderr,
+                 "usage: window_bench PHOTO.jpg [RUNS] | window_bench --memory PHOTO.jpg\n");
+    return 2;
+  }
+  vellumine::Bench bench(memory ? argv[2] : argv[1]);
+  if (memory) return bench.Memory();
+  return bench.Run(argc == 3 ? std::max(1, std::atoi(argv[2])) : 5);
+}

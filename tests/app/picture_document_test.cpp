@@ -1,0 +1,199 @@
+// The picture document without a window: Open, Save, Clear, Convert and what freehand strokes
+// and batch results do to it.
+#include "app/picture_document.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/bmp.h"
+#include "formats/picture_error.h"
+#include "tests/engine/engine_test_util.h"
+
+namespace vellumine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+  return std::string(VELLUMINE_FIXTURES) + "/" + name;
+}
+
+const SketchSettings kPencil =
+    SettingsFromControls(170, 1, DrawingTool::Pencil, SketchMode::Automatic);
+
+class PictureDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("picture_document_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+
+  fs::path folder_;
+  PictureDocument document;
+};
+
+TEST_F(PictureDocumentTest, OpenReplacesThePhotographAndEmptiesTheSketch) {
+  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  EXPECT_EQ(document.Source(), ReadBmp(Fixture("coffee.bmp")));
+  document.Convert(kPencil, {});
+  ASSERT_TRUE(document.HasSketch());
+
+  ASSERT_TRUE(document.Open(Fixture("chelsea.jpg")));
+  EXPECT_EQ(document.Source().Width(), 451);
+  EXPECT_TRUE(document.Sketch().Empty());
+
+  // A name that is neither JPEG nor bitmap loads nothing, yet empties the sketch.
+  document.Convert(kPencil, {});
+  Write("notes.txt", "text");
+  EXPECT_FALSE(document.Open(File("notes.txt")));
+  EXPECT_TRUE(document.Sketch().Empty());
+  EXPECT_EQ(document.Source().Width(), 451);
+}
+
+TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied) {
+  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  Write("damaged.jpg", "\xFF\xD8\xFF\xE0 not really a JPEG");
+  Write("damaged.bmp", "BM\x10\0\0\0 truncated");
+  Write("scans.jpg", "");  // a folder-like name: read as JPEG, and empty
+  for (const char* name : {"damaged.jpg", "damaged.bmp", "scans.jpg", "absent.bmp"}) {
+    document.Convert(kPencil, {});
+    EXPECT_THROW(document.Open(File(name)), PictureFileError) << name;
+    EXPECT_TRUE(document.Sketch().Empty()) << name;
+    EXPECT_EQ(document.Source().Width(), 600) << name;
+  }
+}
+
+TEST_F(PictureDocumentTest, ConvertDrawsTheReferenceSketchIntoTheKeptRaster) {
+  ASSERT_TRUE(document.Open(Fixture("chelsea.jpg")));
+  const Raster24 paper = testing::RandomPicture(7, 5, 3);
+  struct Case {
+    SketchSettings settings;
+    SketchBackground background;
+  };
+  const std::uint8_t* pixels = nullptr;
+  for (const Case& c :
+       {Case{kPencil, {}},
+        Case{SettingsFromControls(120, 3, DrawingTool::Pen, SketchMode::Automatic),
+             {&paper, TextureLayout::Tile}},
+        Case{SettingsFromControls(190, 2, DrawingTool::Pastel, SketchMode::Automatic),
+             {&paper, TextureLayout::Stretch}}}) {
+    document.SetRememberedFileName("old.bmp");
+    document.Convert(c.settings, c.background);
+    EXPECT_TRUE(document.RememberedFileName().empty()) << "Convert forgets the file name";
+    EXPECT_TRUE(document.Sketch() == ConvertReference(document.Source(), c.settings, c.background));
+    // Every Convert of the same photograph draws into the same pixel block.
+    if (pixels == nullptr) pixels = document.Sketch().Data();
+    EXPECT_EQ(document.Sketch().Data(), pixels);
+  }
+}
+
+TEST_F(PictureDocumentTest, ConvertWithoutPhotographFailsAndChangesNothing) {
+  document.SetRememberedFileName("kept.bmp");
+  EXPECT_THROW(document.Convert(kPencil, {}), std::runtime_error);
+  EXPECT_TRUE(document.Sketch().Empty());
+  EXPECT_TRUE(document.RememberedFileName().empty());
+}
+
+TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
+  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Convert(kPencil, {});
+  struct Saved {
+    const char* chosen;
+    PictureFileType type;
+    const char* written;
+  };
+  for (const Saved& s : {Saved{"cat-sketch", PictureFileType::Bitmap, "cat-sketch.bmp"},
+                         Saved{"a.jpeg", PictureFileType::Jpeg, "a.jpeg.jpg"},
+                         Saved{"b.JPG", PictureFileType::Jpeg, "b.JPG"},
+                         Saved{"c", PictureFileType::Metafile, "c.wmf"},
+                         Saved{"d.jpg", PictureFileType::Bitmap, "d.jpg.bmp"}}) {
+    EXPECT_EQ(document.Save(File(s.chosen), s.type), File(s.written));
+    EXPECT_TRUE(fs::exists(File(s.written))) << s.written;
+    EXPECT_EQ(document.RememberedFileName(), File(s.written));
+  }
+  EXPECT_TRUE(ReadBmp(File("cat-sketch.bmp")) == document.Sketch());
+  EXPECT_EQ(ReadPicture(File("b.JPG"))->Width(), 601);
+
+  // A failed write keeps the remembered name and raises the error.
+  EXPECT_THROW(document.Save(File("missing/e"), PictureFileType::Bitmap), PictureFileError);
+  EXPECT_EQ(document.RememberedFileName(), File("d.jpg.bmp"));
+}
+
+TEST_F(PictureDocumentTest, EmptySketchIsNotSaved) {
+  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.SetRememberedFileName("f.bmp");
+  EXPECT_EQ(document.Save(File("g"), PictureFileType::Bitmap), "");
+  EXPECT_FALSE(fs::exists(File("g.bmp")));
+  EXPECT_EQ(document.RememberedFileName(), "f.bmp");
+}
+
+TEST_F(PictureDocumentTest, ClearEmptiesTheSketchOrLaysAFreshSheet) {
+  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.SetRememberedFileName("f.bmp");
+  document.Convert(kPencil, {});
+  document.SetRememberedFileName("f.bmp");
+  document.Clear(nullptr, TextureLayout::Tile);
+  EXPECT_TRUE(document.Sketch().Empty());
+  EXPECT_EQ(document.Source().Width(), 600);
+  EXPECT_EQ(document.RememberedFileName(), "f.bmp");
+
+  const Raster24 paper = testing::RandomPicture(7, 5, 1);
+  for (const TextureLayout layout : {TextureLayout::Tile, TextureLayout::Stretch}) {
+    document.Convert(kPencil, {});  // the sheet replaces whatever was drawn
+    document.Clear(&paper, layout);
+    Raster24 sheet(601, 401);
+    LayTexture(paper, layout, sheet);
+    EXPECT_TRUE(document.Sketch() == sheet);
+  }
+  const Raster24 none;
+  document.Clear(&none, TextureLayout::Tile);
+  EXPECT_TRUE(document.Sketch().Empty());
+}
+
+TEST_F(PictureDocumentTest, FreehandSheetAndChangesSinceTheLastCapture) {
+  document.TakeConversionResult(testing::RandomPicture(9, 6, 2), Raster24(), "");
+  document.Clear(nullptr, TextureLayout::Tile);
+  document.TakeSketchChanges();
+
+  // An empty sketch becomes a white sheet one pixel larger than the photograph.
+  Raster24& sheet = document.SketchToDrawOn();
+  EXPECT_TRUE(sheet == Raster24(10, 7));
+  EXPECT_EQ(&document.Sketch(), &sheet);
+  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 0, 10, 7}));
+
+  sheet.Row(2)[3] = 0;
+  document.MarkSketchChanged({1, 1, 3, 3});
+  document.MarkSketchChanged({-4, 5, 2, 12});  // clipped to the sketch
+  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 1, 3, 7}));
+  EXPECT_TRUE(document.TakeSketchChanges().Empty());
+
+  // A drawn sketch is kept as it is.
+  EXPECT_EQ(document.SketchToDrawOn().Row(2)[3], 0);
+  EXPECT_TRUE(document.TakeSketchChanges().Empty());
+}
+
+TEST_F(PictureDocumentTest, BatchResultTakesThePlaceOfPhotographSketchAndName) {
+  const Raster24 photo = testing::RandomPicture(5, 4, 4);
+  const Raster24 sketch = testing::RandomPicture(6, 5, 5);
+  document.TakeConversionResult(photo, sketch, "/out/beach.jpg");
+  EXPECT_TRUE(document.Source() == photo);
+  EXPECT_TRUE(document.Sketch() == sketch);
+  EXPECT_EQ(document.RememberedFileName(), "/out/beach.jpg");
+  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 0, 6, 5}));
+  EXPECT_FALSE(document.Busy());
+  document.SetBusy(true);
+  EXPECT_TRUE(document.Busy());
+}
+
+}  // namespace
+}  // namespace vellumine

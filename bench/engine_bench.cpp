@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/convert.h"
+#include "engine/sketch_region.h"
 #include "engine/sketch_row_stream.h"
 
 namespace vellumine {
@@ -170,6 +171,38 @@ BENCHMARK(BM_ConvertReference)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// One freehand step: the region pass over the square of a brush of radius R view pixels at the
+// factor f = 18 of a 24-megapixel photograph in the default window (side 2 R f picture pixels),
+// centred in the picture, into a reused W + 1 by H + 1 sketch. Arguments: tool, R, L, and 1 to
+// run the reference loops instead of the row-span path.
+constexpr int kViewToPicture = 18;
+
+void BM_FreehandStep(benchmark::State& state) {
+  const Raster24& source = Picture();
+  static Raster24 sketch(kWidth + 1, kHeight + 1);
+  const SketchSettings settings = SettingsFromControls(
+      kPrecision, int(state.range(2)), DrawingTool(state.range(0)), SketchMode::Freehand);
+  const int half = int(state.range(1)) * kViewToPicture;
+  const int left = kWidth / 2 - half, top = kHeight / 2 - half;
+  const auto pass = state.range(3) != 0 ? SketchRegionReference : SketchRegion;
+  for (auto _ : state) {
+    pass(settings, left, top, left + 2 * half, top + 2 * half, source, sketch);
+    benchmark::DoNotOptimize(sketch.Data());
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(double(2 * half) * (2 * half) / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void FreehandCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"tool", "R", "L", "reference"});
+  for (int radius : {32, 62})
+    for (int tool = 0; tool <= int(DrawingTool::Eraser); ++tool)
+      for (int step : {1, 3}) b->Args({tool, radius, step, 0});
+  for (int tool = 0; tool <= int(DrawingTool::Eraser); ++tool) b->Args({tool, 32, 1, 1});
+}
+
+BENCHMARK(BM_FreehandStep)->Apply(FreehandCases)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vellumine

@@ -13,14 +13,22 @@ namespace {
 // sketch strokes are mostly zeros.
 constexpr int kCompressionLevel = 1;
 
+// Packs `size` bytes. The work buffer is kept between calls so that the large transient
+// allocations of every capture do not scatter the heap between the packed frames.
 std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> packed(ZSTD_compressBound(size));
+  static thread_local std::vector<std::uint8_t> work;
+  work.resize(std::max(work.size(), ZSTD_compressBound(size)));
   const std::size_t written =
-      ZSTD_compress(packed.data(), packed.size(), data, size, kCompressionLevel);
+      ZSTD_compress(work.data(), work.size(), data, size, kCompressionLevel);
   if (ZSTD_isError(written)) throw std::runtime_error(ZSTD_getErrorName(written));
-  packed.resize(written);
-  packed.shrink_to_fit();
-  return packed;
+  return std::vector<std::uint8_t>(work.begin(), work.begin() + std::ptrdiff_t(written));
+}
+
+// A buffer of `size` bytes for a difference being packed or unpacked, kept between calls.
+std::uint8_t* ChangeBuffer(std::size_t size) {
+  static thread_local std::vector<std::uint8_t> buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
 }
 
 void Decompress(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::size_t size) {
@@ -105,14 +113,15 @@ FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raste
   entry.boxWidth = right - left;
   entry.boxHeight = bottom - top + 1;
   const std::size_t boxStride = std::size_t(entry.boxWidth) * Raster24::kBytesPerPixel;
-  std::vector<std::uint8_t> change(boxStride * std::size_t(entry.boxHeight));
+  const std::size_t changeBytes = boxStride * std::size_t(entry.boxHeight);
+  std::uint8_t* change = ChangeBuffer(changeBytes);
   for (int y = 0; y < entry.boxHeight; ++y) {
     const std::uint8_t* a = before.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
     const std::uint8_t* b = after.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
-    std::uint8_t* out = change.data() + std::size_t(y) * boxStride;
+    std::uint8_t* out = change + std::size_t(y) * boxStride;
     for (std::size_t i = 0; i < boxStride; ++i) out[i] = a[i] ^ b[i];
   }
-  entry.packed = Compress(change.data(), change.size());
+  entry.packed = Compress(change, changeBytes);
   return entry;
 }
 
@@ -125,12 +134,13 @@ Raster24 FrameStore::Unpack(const Entry& key) {
 void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
   if (difference.boxWidth == 0) return;
   const std::size_t boxStride = std::size_t(difference.boxWidth) * Raster24::kBytesPerPixel;
-  std::vector<std::uint8_t> change(boxStride * std::size_t(difference.boxHeight));
-  Decompress(difference.packed, change.data(), change.size());
+  const std::size_t changeBytes = boxStride * std::size_t(difference.boxHeight);
+  std::uint8_t* change = ChangeBuffer(changeBytes);
+  Decompress(difference.packed, change, changeBytes);
   for (int y = 0; y < difference.boxHeight; ++y) {
     std::uint8_t* row =
         frame.Row(difference.top + y) + std::size_t(difference.left) * Raster24::kBytesPerPixel;
-    const std::uint8_t* in = change.data() + std::size_t(y) * boxStride;
+    const std::uint8_t* in = change + std::size_t(y) * boxStride;
     for (std::size_t i = 0; i < boxStride; ++i) row[i] ^= in[i];
   }
 }
@@ -138,7 +148,13 @@ void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
 void FrameStore::Append(const Raster24& frame) {
   const bool sameSize =
       !entries_.empty() && frame.Width() == last_.Width() && frame.Height() == last_.Height();
-  entries_.push_back(sameSize ? MakeDifference(last_, frame) : MakeKey(frame));
+  if (sameSize) {
+    entries_.push_back(MakeDifference(last_, frame));
+    // Copied in place: assigning would hold two full frames for a moment.
+    if (!frame.Empty()) std::memcpy(last_.Data(), frame.Data(), frame.ByteCount());
+    return;
+  }
+  entries_.push_back(MakeKey(frame));
   try {
     last_ = frame;
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace vellumine {
@@ -13,15 +14,27 @@ namespace {
 // sketch strokes are mostly zeros.
 constexpr int kCompressionLevel = 1;
 
-// Packs `size` bytes. The work buffer is kept between calls so that the large transient
-// allocations of every capture do not scatter the heap between the packed frames.
+// Packs `size` bytes, streaming through a small buffer: a whole-frame output bound (as large
+// as the frame) would stay allocated between captures.
 std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
-  static thread_local std::vector<std::uint8_t> work;
-  work.resize(std::max(work.size(), ZSTD_compressBound(size)));
-  const std::size_t written =
-      ZSTD_compress(work.data(), work.size(), data, size, kCompressionLevel);
-  if (ZSTD_isError(written)) throw std::runtime_error(ZSTD_getErrorName(written));
-  return std::vector<std::uint8_t>(work.begin(), work.begin() + std::ptrdiff_t(written));
+  static thread_local const std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(
+      ZSTD_createCCtx(), ZSTD_freeCCtx);
+  if (!context) throw std::bad_alloc();
+  ZSTD_CCtx* cctx = context.get();
+  ZSTD_CCtx_reset(cctx, ZSTD_reset_session_only);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kCompressionLevel);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, size);
+  std::vector<std::uint8_t> packed;
+  std::uint8_t chunk[1 << 16];
+  ZSTD_inBuffer in{data, size, 0};
+  for (std::size_t remaining = 1; remaining != 0;) {
+    ZSTD_outBuffer out{chunk, sizeof chunk, 0};
+    remaining = ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
+    if (ZSTD_isError(remaining)) throw std::runtime_error(ZSTD_getErrorName(remaining));
+    packed.insert(packed.end(), chunk, chunk + out.pos);
+  }
+  packed.shrink_to_fit();
+  return packed;
 }
 
 // A buffer of `size` bytes for a difference being packed or unpacked, kept between calls.

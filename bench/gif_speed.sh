@@ -12,7 +12,8 @@ trap 'rm -rf "$tmp"' EXIT
 frames=("$tmp"/frame*.ppm)
 size=$(head -c 20 "${frames[0]}" | sed -n 2p)
 width=${size% *} height=${size#* }
-seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
+# Wall seconds of a command (ImageMagick may end with a warning status; the time still counts).
+seconds() { { /usr/bin/time -f %e "$@" 2>&1 >/dev/null || true; } | tail -1; }
 for run in $(seq "$runs"); do
   ours=$(seconds "$build/tests/formats/write_gif_frames" "$tmp/ours.gif" "$width" "$height" "${frames[@]}")
   magick=$(seconds "$convert" -delay 30 "${frames[@]}" -dither None -remap netscape: -loop 0 "$tmp/magick.gif")

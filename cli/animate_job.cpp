@@ -24,8 +24,9 @@ std::string RunAnimateJob(const AnimateJob& job) {
   const SketchBackground background{texture ? &*texture : nullptr, job.layout};
   const GifFrames frames{job.frames, [&](const GifFrameVisitor& visit) {
                            for (int i = 1; i <= job.frames; ++i) {
-                             const SketchSettings settings = SettingsFromControls(
-                                 job.precision * i / job.frames, job.line, job.tool, job.mode);
+                             SketchSettings settings = job.settings;
+                             settings.differenceThreshold =
+                                 kMaxPrecision - job.precision * i / job.frames;
                              visit(i - 1, Convert(source, settings, background));
                            }
                          }};

@@ -17,11 +17,9 @@ struct AnimateJob {
   std::string photo;
   std::string output;  // ".gif" is appended when it does not end so
   int frames = 10;
-  int gifSize = kMaxGifSize;  // tenths of the sketch size, 0 to 10
-  int precision = kDefaultPrecision;
-  int line = kDefaultLineStep;
-  DrawingTool tool = DrawingTool::Pencil;
-  SketchMode mode = SketchMode::Automatic;
+  int gifSize = kMaxGifSize;          // tenths of the sketch size, 0 to 10
+  int precision = kDefaultPrecision;  // of the last frame
+  SketchSettings settings;            // line step, tool and mode; the threshold comes per frame
   std::optional<std::string> texture;
   TextureLayout layout = TextureLayout::Tile;
 };

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   try {
     if (request.animate)
       RunAnimateJob({request.photo, request.output, *request.animate, request.gifSize,
-                     request.precision, request.line, request.tool, request.mode, request.texture,
-                     request.layout});
+                     request.precision, request.Settings(), request.texture, request.layout});
     else
       RunConvertJob(job);
   } catch (const PictureFileError& error) {

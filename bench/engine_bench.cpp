@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/photo_like.h"
 #include "engine/convert.h"
+#include "engine/sketch_region.h"
 #include "engine/sketch_row_stream.h"
 
 namespace vellumine {
@@ -18,36 +20,6 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr int kPrecision = kDefaultPrecision;  // T = 30
-
-// A seeded picture with the traits of a photograph: smooth gradients, sensor-like noise, hard
-// edges (discs and bars) and clipped highlights.
-Raster24 MakePhotoLike(int width, int height) {
-  Raster24 picture = Raster24::WithUndefinedPixels(width, height);
-  std::uint32_t state = 0x2545F491u;
-  auto next = [&state] {  // xorshift32: fast and reproducible
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  };
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = picture.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const int gx = 160 * x / width, gy = 80 * y / height;
-      int base[3] = {30 + gx, 50 + gy + gx / 2, 90 + gy};
-      const int cx = x % 1500 - 750, cy = y % 1300 - 650;
-      if (cx * cx + cy * cy < 400 * 400) base[0] = 200, base[1] = 120 - gy, base[2] = 40;
-      if ((x / 97) % 11 == 3) base[0] = base[1] = base[2] = 20 + gy;
-      if (y > 3 * height / 4 && x > 3 * width / 4) base[0] = base[1] = base[2] = 255;
-      const std::uint32_t noise = next();
-      for (int k = 0; k < 3; ++k) {
-        const int v = base[k] + int((noise >> (8 * k)) & 15) - 8;
-        row[3 * x + k] = std::uint8_t(std::clamp(v, 0, 255));
-      }
-    }
-  }
-  return picture;
-}
 
 const Raster24& Picture() {
   static const Raster24 picture = MakePhotoLike(kWidth, kHeight);
@@ -170,6 +142,38 @@ BENCHMARK(BM_ConvertReference)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// One freehand step: the region pass over the square of a brush of radius R view pixels at the
+// factor f = 18 of a 24-megapixel photograph in the default window (side 2 R f picture pixels),
+// centred in the picture, into a reused W + 1 by H + 1 sketch. Arguments: tool, R, L, and 1 to
+// run the reference loops instead of the row-span path.
+constexpr int kViewToPicture = 18;
+
+void BM_FreehandStep(benchmark::State& state) {
+  const Raster24& source = Picture();
+  static Raster24 sketch(kWidth + 1, kHeight + 1);
+  const SketchSettings settings = SettingsFromControls(
+      kPrecision, int(state.range(2)), DrawingTool(state.range(0)), SketchMode::Freehand);
+  const int half = int(state.range(1)) * kViewToPicture;
+  const int left = kWidth / 2 - half, top = kHeight / 2 - half;
+  const auto pass = state.range(3) != 0 ? SketchRegionReference : SketchRegion;
+  for (auto _ : state) {
+    pass(settings, left, top, left + 2 * half, top + 2 * half, source, sketch);
+    benchmark::DoNotOptimize(sketch.Data());
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(double(2 * half) * (2 * half) / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void FreehandCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"tool", "R", "L", "reference"});
+  for (int radius : {32, 62})
+    for (int tool = 0; tool <= int(DrawingTool::Eraser); ++tool)
+      for (int step : {1, 3}) b->Args({tool, radius, step, 0});
+  for (int tool = 0; tool <= int(DrawingTool::Eraser); ++tool) b->Args({tool, 32, 1, 1});
+}
+
+BENCHMARK(BM_FreehandStep)->Apply(FreehandCases)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vellumine

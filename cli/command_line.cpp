@@ -21,6 +21,9 @@ const char* const kUsage =
     "  --stretch        stretch the texture to the sketch instead of tiling it\n"
     "  --type T         jpeg, bitmap or metafile (default: from OUTPUT's extension,\n"
     "                   .jpg/.jpeg jpeg, .bmp bitmap, .wmf metafile, otherwise bitmap)\n"
+    "  --animate N      write OUTPUT as an animated GIF of the sketch growing over N frames\n"
+    "                   (1 to 100; frame i at precision P * i / N), \".gif\" appended if missing\n"
+    "  --gif-size T     the GIF's size in tenths of the sketch's, 0 to 10 (default 10)\n"
     "  --help           show this text\n"
     "\n"
     "When OUTPUT does not contain the type's extension (.jpg, .bmp or .wmf), it is appended.\n"
@@ -123,6 +126,10 @@ ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
       request.layout = TextureLayout::Stretch;
     } else if (argument == "--type") {
       request.type = ParseChoice(argument, value(), kTypes);
+    } else if (argument == "--animate") {
+      request.animate = ParseNumber(argument, value(), 1, 100);
+    } else if (argument == "--gif-size") {
+      request.gifSize = ParseNumber(argument, value(), 0, 10);
     } else {
       throw UsageError("unknown option " + argument);
     }

@@ -28,6 +28,8 @@ struct ConvertRequest {
   std::optional<PictureFileType> type;  // unset: follows the output's extension
   std::string photo;
   std::string output;
+  std::optional<int> animate;  // --animate N: an animated GIF of N frames instead of a sketch
+  int gifSize = 10;            // --gif-size T: the GIF in tenths of the sketch size
   bool help = false;
 
   SketchSettings Settings() const { return SettingsFromControls(precision, line, tool, mode); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/animate_job.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
 #include "formats/picture_error.h"
@@ -29,7 +30,11 @@ int main(int argc, char** argv) {
       request.photo,   request.output, request.Settings(),
       request.texture, request.layout, request.type.value_or(OutputTypeFromName(request.output))};
   try {
-    RunConvertJob(job);
+    if (request.animate)
+      RunAnimateJob({request.photo, request.output, *request.animate, request.gifSize,
+                     request.precision, request.Settings(), request.texture, request.layout});
+    else
+      RunConvertJob(job);
   } catch (const PictureFileError& error) {
     std::fprintf(stderr, "vellumine-convert: %s: %s\n", error.Path().c_str(),
                  error.Reason().c_str());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/sketch_kernel.h"
+#include "engine/sketch_region_fast.h"
 
 namespace vellumine {
 namespace {
@@ -32,6 +33,15 @@ std::uint8_t* SketchPixelAt(Raster24& sketch, int r, int c, int scale) {
 
 void SketchRegion(const SketchSettings& settings, int left, int top, int right, int bottom,
                   const Raster24& source, Raster24& sketch) {
+  if (detail::RegionHasFastPath(settings)) {
+    detail::SketchRegionFast(settings, {left, top, right, bottom}, source, sketch);
+    return;
+  }
+  SketchRegionReference(settings, left, top, right, bottom, source, sketch);
+}
+
+void SketchRegionReference(const SketchSettings& settings, int left, int top, int right, int bottom,
+                           const Raster24& source, Raster24& sketch) {
   const int scale = settings.samplingScale;
   const int step = settings.lineStep;
   if (scale < 1 || step < 1)

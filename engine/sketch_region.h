@@ -19,4 +19,9 @@ namespace vellumine {
 void SketchRegion(const SketchSettings& settings, int left, int top, int right, int bottom,
                   const Raster24& source, Raster24& sketch);
 
+// The same pass by the straightforward loops, kept as the reference for SketchRegion's
+// row-span fast path (which it runs at sampling scale 1).
+void SketchRegionReference(const SketchSettings& settings, int left, int top, int right, int bottom,
+                           const Raster24& source, Raster24& sketch);
+
 }  // namespace vellumine

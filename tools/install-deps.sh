@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libjpeg62-turbo-dev
+  libgif-dev libzstd-dev python3-pil
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs python3
   desktop-file-utils appstream

@@ -1,0 +1,62 @@
+// Memory and time of recording: 100 strokes on a 24-megapixel sketch, each the region pass of
+// one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
+// window), the tools taken in turn, each followed by a capture into a FrameStore.
+// Prints the store's bytes, the growth of the resident set, and the capture times.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "bench/photo_like.h"
+#include "engine/sketch_region.h"
+#include "freehand/frame_store.h"
+
+namespace {
+
+long MaxResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main() {
+  using namespace vellumine;
+  constexpr int kWidth = 6000, kHeight = 4000, kStrokes = 100, kHalf = 62 * 18;
+  const Raster24 source = MakePhotoLike(kWidth, kHeight);
+  Raster24 sketch(kWidth + 1, kHeight + 1);
+  const long before = MaxResidentKiB();
+  FrameStore store;
+  std::mt19937 random(42);
+  std::vector<double> captureMs;
+  for (int i = 0; i < kStrokes; ++i) {
+    const auto tool = DrawingTool(i % 5);
+    const int x = kHalf + int(random() % unsigned(kWidth - 2 * kHalf));
+    const int y = kHalf + int(random() % unsigned(kHeight - 2 * kHalf));
+    SketchRegion(SettingsFromControls(kDefaultPrecision, 1, tool, SketchMode::Freehand), x - kHalf,
+                 y - kHalf, x + kHalf, y + kHalf, source, sketch);
+    const auto start = std::chrono::steady_clock::now();
+    store.Append(sketch);
+    captureMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  const long after = MaxResidentKiB();
+  std::sort(captureMs.begin(), captureMs.end());
+  const auto rebuildStart = std::chrono::steady_clock::now();
+  const Raster24 middle = store.Frame(kStrokes / 2);
+  const double rebuildMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rebuildStart)
+          .count();
+  std::printf("frames %d of %dx%d\n", store.Count(), sketch.Width(), sketch.Height());
+  std::printf("store bytes %.1f MiB (last frame held whole: %.1f MiB)\n",
+              double(store.MemoryBytes()) / (1 << 20), double(sketch.ByteCount()) / (1 << 20));
+  std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
+  std::printf("capture median %.1f ms, max %.1f ms; rebuilding frame %d: %.1f ms\n",
+              captureMs[captureMs.size() / 2], captureMs.back(), kStrokes / 2, rebuildMs);
+  return middle.Empty() ? 1 : 0;
+}

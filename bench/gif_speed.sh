@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Time of writing 10 sketch frames of 24 megapixels as an animated GIF with the web palette and
+# no dithering: our writer against ImageMagick, from the same PPM files, run one after the other.
+# usage: bench/gif_speed.sh BUILD_DIR [RUNS]     (needs ImageMagick's convert)
+set -euo pipefail
+build=${1:?usage: gif_speed.sh BUILD_DIR [RUNS]}
+runs=${2:-3}
+convert=${CONVERT:-/usr/bin/convert}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$build/bench/make_gif_frames" "$tmp" 10
+frames=("$tmp"/frame*.ppm)
+size=$(head -c 20 "${frames[0]}" | sed -n 2p)
+width=${size% *} height=${size#* }
+# Wall seconds of a command (ImageMagick may end with a warning status; the time still counts).
+seconds() { { /usr/bin/time -f %e "$@" 2>&1 >/dev/null || true; } | tail -1; }
+for run in $(seq "$runs"); do
+  ours=$(seconds "$build/tests/formats/write_gif_frames" "$tmp/ours.gif" "$width" "$height" "${frames[@]}")
+  magick=$(seconds "$convert" -delay 30 "${frames[@]}" -dither None -remap netscape: -loop 0 "$tmp/magick.gif")
+  echo "run $run: ours ${ours} s, ImageMagick ${magick} s"
+done
+ls -l "$tmp"/ours.gif "$tmp"/magick.gif | awk '{print $5, $9}'

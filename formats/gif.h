@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/raster24.h"
+
+namespace vellumine {
+
+// The animated GIF's failures that are not file errors; what() is the text shown to the user:
+// kNoGifFrameMessage when there is no frame, kZeroGifSizeMessage for a width or height of 0.
+class GifError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+inline constexpr const char* kNoGifFrameMessage = "Unsupported GIF version";
+inline constexpr const char* kZeroGifSizeMessage = "Invalid pixel coordinates";
+
+// The 216-colour web palette: index 36 r + 6 g + b (r, g, b from 0 to 5) holds red 51 r,
+// green 51 g, blue 51 b. A channel value v takes the level (v + 3) / 51, so 0-47 give 0,
+// 48-98 give 1, ..., 201-251 give 4 and 252-255 give 5.
+inline constexpr int kWebLevels = 6;
+inline constexpr int kWebLevelStep = 51;
+constexpr int WebLevel(int value) {
+  return (value + 3) / kWebLevelStep;
+}
+constexpr std::uint8_t WebPaletteIndex(int red, int green, int blue) {
+  return std::uint8_t(36 * WebLevel(red) + 6 * WebLevel(green) + WebLevel(blue));
+}
+
+// One side of the GIF at size position `position` of `maximum` (0 to 10 of 10 in the frames
+// window): side * position / maximum, the product formed first, truncated.
+constexpr int GifSide(int sketchSide, int position, int maximum = 10) {
+  return int(std::int64_t(sketchSide) * position / maximum);
+}
+
+// A looping GIF89a being written to `path` (through a temporary file that Commit renames over
+// it, so a failure leaves no file and an existing one untouched). Every frame is width x height
+// at (0, 0) with a 256-entry local table (the web palette, then 40 black), LZW code size 8, a
+// graphic control extension (delay 30 hundredths, disposal 0) and, on the first frame only, a
+// NETSCAPE2.0 block with loop count 0 before it. Failures throw GifError or PictureFileError.
+class AnimatedGif {
+ public:
+  AnimatedGif(const std::string& path, int width, int height);
+  ~AnimatedGif();
+  AnimatedGif(const AnimatedGif&) = delete;
+  AnimatedGif& operator=(const AnimatedGif&) = delete;
+
+  // Appends `raster` (width x height) as the next frame, each pixel mapped to its web palette
+  // index without dithering. With `transparent`, the transparent index is that of the pixel at
+  // column 0 of the last row. A zero width or height fails here with kZeroGifSizeMessage.
+  void AddGifFrame(const Raster24& raster, bool transparent);
+  // Ends the file and puts it in place; with no frame added fails with kNoGifFrameMessage.
+  void Commit();
+  int FrameCount() const { return frames_; }
+
+ private:
+  struct Writer;
+  std::unique_ptr<Writer> writer_;
+  int width_, height_;
+  int frames_ = 0;
+};
+
+// The frames of an animation in order: forEach calls its argument with each frame (valid only
+// during the call), so that they can be rebuilt one at a time.
+using GifFrameVisitor = std::function<void(int index, const Raster24& frame)>;
+struct GifFrames {
+  int count = 0;
+  std::function<void(const GifFrameVisitor&)> forEach;
+};
+// Called after each frame is written with the number done and the total.
+using GifProgress = std::function<void(int done, int total)>;
+
+// Writes the frames as an animated GIF of width x height: a working raster, white at first and
+// never cleared, gets each frame drawn over it scaled to fit exactly (nearest pixel, column
+// x * frameWidth / width, row y * frameHeight / height), its white pixels left undrawn; then
+// AddGifFrame with transparency on. No frame: kNoGifFrameMessage; a zero size with frames:
+// kZeroGifSizeMessage; in every failure no file is left and an existing one is untouched.
+void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int width, int height,
+                      const GifProgress& progress = {});
+
+// Draws `frame` over `target` scaled to the target's size as above, leaving white pixels out.
+void DrawFrameOver(const Raster24& frame, Raster24& target);
+
+}  // namespace vellumine

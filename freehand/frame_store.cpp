@@ -1,0 +1,255 @@
+#include "freehand/frame_store.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace vellumine {
+namespace {
+
+// The fastest zstd level: a capture must not hold up the next stroke, and the differences of
+// sketch strokes are mostly zeros.
+constexpr int kCompressionLevel = 1;
+
+// Packs `size` bytes, streaming through a small buffer: a whole-frame output bound (as large
+// as the frame) would stay allocated between captures.
+std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
+  static thread_local const std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(
+      ZSTD_createCCtx(), ZSTD_freeCCtx);
+  if (!context) throw std::bad_alloc();
+  ZSTD_CCtx* cctx = context.get();
+  ZSTD_CCtx_reset(cctx, ZSTD_reset_session_only);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kCompressionLevel);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, size);
+  std::vector<std::uint8_t> packed;
+  std::uint8_t chunk[1 << 16];
+  ZSTD_inBuffer in{data, size, 0};
+  for (std::size_t remaining = 1; remaining != 0;) {
+    ZSTD_outBuffer out{chunk, sizeof chunk, 0};
+    remaining = ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
+    if (ZSTD_isError(remaining)) throw std::runtime_error(ZSTD_getErrorName(remaining));
+    packed.insert(packed.end(), chunk, chunk + out.pos);
+  }
+  packed.shrink_to_fit();
+  return packed;
+}
+
+// A buffer of `size` bytes for a difference being packed or unpacked, kept between calls.
+std::uint8_t* ChangeBuffer(std::size_t size) {
+  static thread_local std::vector<std::uint8_t> buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+void Decompress(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::size_t size) {
+  const std::size_t read = ZSTD_decompress(data, size, packed.data(), packed.size());
+  if (ZSTD_isError(read) || read != size)
+    throw std::runtime_error("a recorded frame could not be unpacked");
+}
+
+// Offset of the first byte in [0, size) where a and b differ, or size.
+std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < size && a[i] == b[i]) ++i;
+  return i;
+}
+
+// One past the offset of the last byte in [from, size) where a and b differ, or from.
+std::size_t LastDifferenceEnd(const std::uint8_t* a, const std::uint8_t* b, std::size_t from,
+                              std::size_t size) {
+  std::size_t end = size;
+  for (; end >= from + 8; end -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + end - 8, 8);
+    std::memcpy(&y, b + end - 8, 8);
+    if (x != y) break;
+  }
+  while (end > from && a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
+}  // namespace
+
+const FrameStore::Entry& FrameStore::At(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
+  return entries_[std::size_t(index)];
+}
+
+FrameStore::Entry FrameStore::MakeKey(const Raster24& frame) {
+  Entry entry;
+  entry.width = frame.Width();
+  entry.height = frame.Height();
+  entry.key = true;
+  if (!frame.Empty()) entry.packed = Compress(frame.Data(), frame.ByteCount());
+  return entry;
+}
+
+FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raster24& after) {
+  Entry entry;
+  entry.width = after.Width();
+  entry.height = after.Height();
+  const std::size_t stride = after.Stride();
+  // The bounding box of the differing pixels, in bytes [leftByte, rightByte) of rows top..bottom.
+  int top = -1, bottom = -1;
+  std::size_t leftByte = stride, rightByte = 0;
+  for (int y = 0; y < after.Height(); ++y) {
+    const std::uint8_t* a = before.Row(y);
+    const std::uint8_t* b = after.Row(y);
+    // Only the parts of the row outside the box found so far can widen it.
+    bool differs = false;
+    const std::size_t first = FirstDifference(a, b, leftByte);
+    if (first < leftByte) leftByte = first, differs = true;
+    const std::size_t from = std::max(rightByte, leftByte);
+    const std::size_t end = LastDifferenceEnd(a, b, from, stride);
+    if (end > from) rightByte = end, differs = true;
+    if (!differs && rightByte > leftByte)
+      differs = std::memcmp(a + leftByte, b + leftByte, rightByte - leftByte) != 0;
+    if (differs) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  if (top < 0) return entry;
+  const int left = int(leftByte / Raster24::kBytesPerPixel);
+  const int right = int((rightByte + Raster24::kBytesPerPixel - 1) / Raster24::kBytesPerPixel);
+  entry.left = left;
+  entry.top = top;
+  entry.boxWidth = right - left;
+  entry.boxHeight = bottom - top + 1;
+  const std::size_t boxStride = std::size_t(entry.boxWidth) * Raster24::kBytesPerPixel;
+  const std::size_t changeBytes = boxStride * std::size_t(entry.boxHeight);
+  std::uint8_t* change = ChangeBuffer(changeBytes);
+  for (int y = 0; y < entry.boxHeight; ++y) {
+    const std::uint8_t* a = before.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
+    const std::uint8_t* b = after.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
+    std::uint8_t* out = change + std::size_t(y) * boxStride;
+    for (std::size_t i = 0; i < boxStride; ++i) out[i] = a[i] ^ b[i];
+  }
+  entry.packed = Compress(change, changeBytes);
+  return entry;
+}
+
+Raster24 FrameStore::Unpack(const Entry& key) {
+  Raster24 frame = Raster24::WithUndefinedPixels(key.width, key.height);
+  if (!frame.Empty()) Decompress(key.packed, frame.Data(), frame.ByteCount());
+  return frame;
+}
+
+void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
+  if (difference.boxWidth == 0) return;
+  const std::size_t boxStride = std::size_t(difference.boxWidth) * Raster24::kBytesPerPixel;
+  const std::size_t changeBytes = boxStride * std::size_t(difference.boxHeight);
+  std::uint8_t* change = ChangeBuffer(changeBytes);
+  Decompress(difference.packed, change, changeBytes);
+  for (int y = 0; y < difference.boxHeight; ++y) {
+    std::uint8_t* row =
+        frame.Row(difference.top + y) + std::size_t(difference.left) * Raster24::kBytesPerPixel;
+    const std::uint8_t* in = change + std::size_t(y) * boxStride;
+    for (std::size_t i = 0; i < boxStride; ++i) row[i] ^= in[i];
+  }
+}
+
+void FrameStore::Append(const Raster24& frame) {
+  const bool sameSize =
+      !entries_.empty() && frame.Width() == last_.Width() && frame.Height() == last_.Height();
+  if (sameSize) {
+    entries_.push_back(MakeDifference(last_, frame));
+    // Copied in place: assigning would hold two full frames for a moment.
+    if (!frame.Empty()) std::memcpy(last_.Data(), frame.Data(), frame.ByteCount());
+    return;
+  }
+  entries_.push_back(MakeKey(frame));
+  try {
+    last_ = frame;
+  } catch (...) {
+    entries_.pop_back();
+    throw;
+  }
+}
+
+Raster24 FrameStore::Frame(int index) const {
+  At(index);
+  const int last = Count() - 1;
+  int key = index;
+  while (!entries_[std::size_t(key)].key) --key;
+  bool keyAfter = false;
+  std::size_t forward = 2 * last_.ByteCount(), backward = last_.ByteCount();
+  for (int i = key + 1; i <= index; ++i) forward += entries_[std::size_t(i)].packed.size();
+  for (int i = index + 1; i <= last; ++i) {
+    keyAfter = keyAfter || entries_[std::size_t(i)].key;
+    backward += entries_[std::size_t(i)].packed.size();
+  }
+  if (!keyAfter && backward < forward) {
+    // XOR differences undo themselves: walk back from the last frame.
+    Raster24 frame = last_;
+    for (int i = last; i > index; --i) ApplyDifference(entries_[std::size_t(i)], frame);
+    return frame;
+  }
+  Raster24 frame = Unpack(entries_[std::size_t(key)]);
+  for (int i = key + 1; i <= index; ++i) ApplyDifference(entries_[std::size_t(i)], frame);
+  return frame;
+}
+
+void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
+  Raster24 frame;
+  for (int i = 0; i < Count(); ++i) {
+    const Entry& entry = entries_[std::size_t(i)];
+    if (entry.key)
+      frame = Unpack(entry);
+    else
+      ApplyDifference(entry, frame);
+    visit(i, frame);
+  }
+}
+
+void FrameStore::Remove(int index) {
+  At(index);
+  const int last = Count() - 1;
+  const auto at = [this](int i) -> Entry& { return entries_[std::size_t(i)]; };
+  if (index < last && !at(index + 1).key) {
+    // The next frame becomes a keyframe, or a difference from the frame before the removed one.
+    if (at(index).key) {
+      Raster24 next = Unpack(at(index));
+      ApplyDifference(at(index + 1), next);
+      at(index + 1) = MakeKey(next);
+    } else {
+      const Raster24 before = Frame(index - 1);
+      Raster24 next = before;
+      ApplyDifference(at(index), next);
+      ApplyDifference(at(index + 1), next);
+      at(index + 1) = MakeDifference(before, next);
+    }
+  }
+  if (index == last) {
+    if (index == 0) {
+      last_ = Raster24();
+    } else if (!at(index).key) {
+      ApplyDifference(at(index), last_);
+    } else {
+      last_ = Frame(index - 1);
+    }
+  }
+  entries_.erase(entries_.begin() + index);
+}
+
+void FrameStore::Clear() {
+  entries_.clear();
+  last_ = Raster24();
+}
+
+std::size_t FrameStore::MemoryBytes() const {
+  std::size_t bytes = last_.ByteCount();
+  for (const Entry& entry : entries_) bytes += entry.packed.capacity() + sizeof(Entry);
+  return bytes;
+}
+
+}  // namespace vellumine

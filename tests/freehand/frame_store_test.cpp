@@ -1,0 +1,112 @@
+#include "freehand/frame_store.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/engine/engine_test_util.h"
+
+namespace vellumine {
+namespace {
+
+// One filled square (of a random colour, white included) of random size anywhere in the sketch.
+void Square(Raster24& sketch, std::mt19937& random) {
+  const int size = 1 + int(random() % 12);
+  const int x0 = int(random() % unsigned(sketch.Width()));
+  const int y0 = int(random() % unsigned(sketch.Height()));
+  const testing::Bgr colour{std::uint8_t(random()), std::uint8_t(random()),
+                            random() % 4 == 0 ? std::uint8_t(255) : std::uint8_t(random())};
+  for (int y = y0; y < std::min(sketch.Height(), y0 + size); ++y)
+    for (int x = x0; x < std::min(sketch.Width(), x0 + size); ++x)
+      testing::SetPixel(sketch, x, y, random() % 5 == 0 ? testing::Grey(255) : colour);
+}
+
+// What a random stroke changes: none to three squares, far apart or overlapping.
+void Stroke(Raster24& sketch, std::mt19937& random) {
+  const int squares = int(random() % 4);
+  for (int i = 0; i < squares; ++i) Square(sketch, random);
+}
+
+void ExpectSameFrames(const FrameStore& store, const std::vector<Raster24>& copies) {
+  ASSERT_EQ(store.Count(), int(copies.size()));
+  for (int i = 0; i < store.Count(); ++i) {
+    EXPECT_TRUE(store.Frame(i) == copies[std::size_t(i)]) << "frame " << i;
+    EXPECT_EQ(store.Width(i), copies[std::size_t(i)].Width());
+  }
+  int visited = 0;
+  store.ForEachFrame([&](int i, const Raster24& frame) {
+    EXPECT_EQ(i, visited++);
+    EXPECT_TRUE(frame == copies[std::size_t(i)]) << "frame " << i << " in sequence";
+  });
+  EXPECT_EQ(visited, store.Count());
+  if (!copies.empty()) EXPECT_TRUE(store.Last() == copies.back());
+}
+
+TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 20; ++round) {
+    FrameStore store;
+    std::vector<Raster24> copies;
+    Raster24 sketch = testing::RandomPicture(23 + round, 17, random());
+    for (int step = 0; step < 40; ++step) {
+      const unsigned action = random() % 10;
+      if (action < 6 || copies.empty()) {
+        Stroke(sketch, random);
+        // Now and then the sketch changes size, as after opening another photograph.
+        if (random() % 15 == 0) sketch.Resize(10 + int(random() % 30), 5 + int(random() % 30));
+        store.Append(sketch);
+        copies.push_back(sketch);
+      } else {
+        // Deletions at the front, the back and in between, keyframes included.
+        const int index = action == 6   ? 0
+                          : action == 7 ? int(copies.size()) - 1
+                                        : int(random() % copies.size());
+        store.Remove(index);
+        copies.erase(copies.begin() + index);
+      }
+      ExpectSameFrames(store, copies);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(FrameStore, KeepsUnchangedAndEmptyFramesAndClears) {
+  FrameStore store;
+  const Raster24 white(8, 6);
+  store.Append(white);
+  store.Append(white);       // a release that drew nothing
+  store.Append(Raster24());  // the sketch view held no picture
+  store.Append(white);
+  ExpectSameFrames(store, {white, white, Raster24(), white});
+  store.Remove(2);
+  ExpectSameFrames(store, {white, white, white});
+  store.Clear();
+  EXPECT_TRUE(store.Empty());
+  EXPECT_TRUE(store.Last().Empty());
+  EXPECT_THROW(store.Frame(0), std::out_of_range);
+  EXPECT_THROW(store.Remove(0), std::out_of_range);
+}
+
+// Memory follows the change, not the picture: a small stroke on a large sketch costs a small
+// fraction of a frame.
+TEST(FrameStore, ASmallStrokeOnALargeSketchCostsLittle) {
+  Raster24 sketch = testing::RandomPicture(1000, 800, 5);  // incompressible, 2.4 MB
+  const Raster24 original = sketch;
+  FrameStore store;
+  store.Append(sketch);
+  const std::size_t first = store.MemoryBytes();
+  std::mt19937 random(1);
+  for (int i = 0; i < 10; ++i) {
+    for (int y = 100; y < 140; ++y)
+      for (int x = 200 + 10 * i; x < 240 + 10 * i; ++x)
+        testing::SetPixel(sketch, x, y, testing::Grey(std::uint8_t(random())));
+    store.Append(sketch);
+  }
+  EXPECT_LT(store.MemoryBytes() - first, 10 * 40 * 40 * 3 * 2);
+  EXPECT_TRUE(store.Frame(0) == original);
+  EXPECT_TRUE(store.Frame(10) == sketch);
+}
+
+}  // namespace
+}  // namespace vellumine

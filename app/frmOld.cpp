@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -307,7 +308,8 @@ void TOldForm::CreateControls() {
   BitBtn2 = Named(new QPushButton(QStringLiteral("&Send to"), Panel5), "BitBtn2");
   BitBtn2->setToolTip(QStringLiteral("Send the sketch to a friend"));
   Button6 = Named(new QPushButton(QStringLiteral("&Edit&&Print"), Panel5), "Button6");
-  Button6->setToolTip(QStringLiteral("Edit and print with PAINT"));
+  Button6->setToolTip(
+      QStringLiteral("Edit and print in your paint program (KolourPaint, Pinta or GIMP)"));
   for (QPushButton* button : {Button4, Button5, BitBtn2, Button6}) {
     button->setFixedWidth(86);
     buttons->addWidget(button);
@@ -468,7 +470,11 @@ void TOldForm::BitBtn4Click() {
     BitBtn7Click();
   }
   if (RememberedFileName().isEmpty()) return;
-  if (!StartPaintProgram(RememberedFileName())) ShowMessage(this, QStringLiteral("ErrorCode"));
+  const QPointer<TOldForm> self(this);
+  const auto cannotStart = [self] {
+    if (self) ShowMessage(self, QStringLiteral("ErrorCode"));
+  };
+  if (!StartPaintProgram(RememberedFileName(), cannotStart)) cannotStart();
 }
 
 DrawingTool TOldForm::ChosenTool() const {

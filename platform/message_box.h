@@ -17,7 +17,8 @@ class MessageBoxes {
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
 
-// The modal QMessageBox implementation.
+// The modal QMessageBox implementation. A box belongs to `parent`, or without one to the active
+// or first styled window, and so wears that window's style; it is wide enough for its title.
 class DialogMessageBoxes : public MessageBoxes {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;

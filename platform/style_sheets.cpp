@@ -24,7 +24,7 @@ QPushButton {
   padding: 3px 8px; min-height: 17px; @buttonFont@
 }
 QPushButton:hover { background: @buttonHoverFill@; border-color: @focus@; }
-QPushButton:focus { border-color: @focus@; }
+QPushButton:focus { border-color: @focusFrame@; }
 QPushButton:pressed { background: @buttonPressedFill@; color: @pressedText@; padding-top: 4px; padding-bottom: 2px; }
 QPushButton:disabled { color: @muted@; background: @disabledBg@; border-color: @disabledBorder@; }
 
@@ -35,7 +35,7 @@ QToolButton:pressed { background: @buttonPressedFill@; }
 QCheckBox, QRadioButton { background: transparent; color: @text@; spacing: 5px; }
 QCheckBox:disabled, QRadioButton:disabled { color: @muted@; }
 QCheckBox::indicator, QRadioButton::indicator {
-  width: 12px; height: 12px; background: @inputBg@; border: 1px solid @inputBorder@;
+  width: 12px; height: 12px; background: @inputBg@; border: 1px solid @markBorder@;
 }
 QCheckBox::indicator { border-radius: @checkRadius@px; }
 QRadioButton::indicator { border-radius: 7px; }
@@ -49,10 +49,11 @@ QRadioButton::indicator:checked {
   border-color: @accent@;
 }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {
-  background: @disabledBg@; border-color: @disabledBorder@;
+  background: @disabledBg@; border-color: @muted@;
 }
 
-QSlider { background: transparent; }
+QSlider { background: transparent; border: 1px solid transparent; border-radius: @smallRadius@px; }
+QSlider:focus { border: 1px @focusFrameStyle@ @focusFrame@; }
 QSlider::groove:horizontal { height: 4px; background: @groove@; border-radius: 2px; margin: 0 2px; }
 QSlider::sub-page:horizontal { background: @accent@; border-radius: 2px; margin: 0 2px; }
 QSlider::handle:horizontal {
@@ -65,7 +66,7 @@ QSlider::handle:horizontal:disabled { background: @disabledBg@; border-color: @d
 QLineEdit {
   background: @inputBg@; color: @inputText@; border: 1px solid @inputBorder@;
   border-radius: @smallRadius@px; padding: 1px 3px;
-  selection-background-color: @accent@; selection-color: @accentText@;
+  selection-background-color: @selection@; selection-color: @selectionText@;
 }
 QLineEdit:read-only { background: @readOnlyBg@; }
 QLineEdit:focus { border-color: @focus@; }
@@ -86,8 +87,13 @@ QComboBox::down-arrow { image: url(:/vellumine/arrow-down-@arrow@.png); width: 9
 QComboBox::down-arrow:on { top: 1px; }
 QComboBox QAbstractItemView {
   background: @inputBg@; color: @inputText@; border: 1px solid @inputBorder@;
-  selection-background-color: @accent@; selection-color: @accentText@; outline: 0;
+  selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
 }
+/* The drop-down list draws its entries as menu items of the combo box itself, not through the
+   view's selection colours, so its items are styled on the combo box. */
+QComboBox::item { color: @inputText@; background: @inputBg@; }
+QComboBox::item:selected { color: @selectionText@; background: @selection@; }
+QComboBox::item:disabled { color: @muted@; }
 
 QTabWidget::pane {
   background: @pane@; border: 1px solid @paneBorder@; border-radius: @smallRadius@px; top: -1px;
@@ -125,11 +131,11 @@ QProgressBar::chunk { background: @chunkFill@; border-radius: @smallRadius@px; }
 QListWidget, QListView, QTreeView, QTableView, QTextEdit, QPlainTextEdit {
   background: @inputBg@; color: @inputText@; border: 1px solid @inputBorder@;
   border-radius: @smallRadius@px;
-  selection-background-color: @accent@; selection-color: @accentText@;
+  selection-background-color: @selection@; selection-color: @selectionText@;
 }
 QListWidget::item:hover, QListView::item:hover, QTreeView::item:hover { background: @accentSoft@; }
 QListWidget::item:selected, QListView::item:selected, QTreeView::item:selected {
-  background: @accent@; color: @accentText@;
+  background: @selection@; color: @selectionText@;
 }
 QTextEdit:focus, QPlainTextEdit:focus, QListWidget:focus { border-color: @focus@; }
 QHeaderView::section {
@@ -150,7 +156,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 QMenu { background: @inputBg@; color: @inputText@; border: 1px solid @inputBorder@; }
 QMenu::item { padding: 3px 18px; }
-QMenu::item:selected { background: @accent@; color: @accentText@; }
+QMenu::item:selected { background: @selection@; color: @selectionText@; }
 QMenu::item:disabled { color: @muted@; }
 QToolTip { background: @tipBg@; color: @tipText@; border: 1px solid @inputBorder@; padding: 2px; }
 )QSS";
@@ -166,7 +172,7 @@ Palette MacOSPalette() {
       {"windowFill", Vertical("stop:0 #f6f6f6, stop:1 #dcdcdc")},
       {"canvas", "#c8ccd2"},
       {"text", "#1d1d1f"},
-      {"muted", "#a0a0a0"},
+      {"muted", "#5a5a5a"},
       {"pane", "#f9f9f9"},
       {"paneBorder", "#b8b8b8"},
       {"buttonFill", Vertical("stop:0 #ffffff, stop:1 #e4e4e4")},
@@ -179,8 +185,12 @@ Palette MacOSPalette() {
       {"buttonFont", ""},
       {"accent", "#2f7de1"},
       {"accentDark", "#1f5fb4"},
-      {"accentText", "#ffffff"},
       {"accentSoft", "#d9e8fb"},
+      {"selection", "#1857a7"},
+      {"selectionText", "#ffffff"},
+      {"markBorder", "#696969"},
+      {"focusFrame", "#1366ce"},
+      {"focusFrameStyle", "solid"},
       {"inputBg", "#ffffff"},
       {"inputText", "#1d1d1f"},
       {"inputBorder", "#b1b1b1"},
@@ -215,7 +225,7 @@ Palette WinXPPalette() {
       {"windowFill", Vertical("stop:0 #f3f1e6, stop:1 #e2ded0")},
       {"canvas", "#d4d0c0"},
       {"text", "#000000"},
-      {"muted", "#aca899"},
+      {"muted", "#5c594b"},
       {"pane", "#fcfcfe"},
       {"paneBorder", "#919b9c"},
       {"buttonFill", Vertical("stop:0 #ffffff, stop:0.85 #ece9d8, stop:1 #d6d0c5")},
@@ -228,8 +238,12 @@ Palette WinXPPalette() {
       {"buttonFont", ""},
       {"accent", "#316ac5"},
       {"accentDark", "#0046d5"},
-      {"accentText", "#ffffff"},
       {"accentSoft", "#c1d2ee"},
+      {"selection", "#2857a1"},
+      {"selectionText", "#ffffff"},
+      {"markBorder", "#4d6d8c"},
+      {"focusFrame", "#000000"},
+      {"focusFrameStyle", "dotted"},
       {"inputBg", "#ffffff"},
       {"inputText", "#000000"},
       {"inputBorder", "#7f9db9"},
@@ -265,7 +279,7 @@ Palette DeepBluePalette() {
       {"windowFill", Vertical("stop:0 #1d3159, stop:1 #0e1b36")},
       {"canvas", "#0a1328"},
       {"text", "#e3ebf9"},
-      {"muted", "#6c7d9b"},
+      {"muted", "#a1acbf"},
       {"pane", "#172a4d"},
       {"paneBorder", "#32507f"},
       {"buttonFill", Vertical("stop:0 #3768b5, stop:1 #1e4380")},
@@ -278,8 +292,12 @@ Palette DeepBluePalette() {
       {"buttonFont", "font-weight: bold;"},
       {"accent", "#4ea4ff"},
       {"accentDark", "#7fbcff"},
-      {"accentText", "#051129"},
       {"accentSoft", "#25487c"},
+      {"selection", "#4ea4ff"},
+      {"selectionText", "#051129"},
+      {"markBorder", "#7291c8"},
+      {"focusFrame", "#70b9ff"},
+      {"focusFrameStyle", "solid"},
       {"inputBg", "#0c1830"},
       {"inputText", "#e3ebf9"},
       {"inputBorder", "#38588f"},
@@ -314,7 +332,7 @@ Palette ProteinPalette() {
       {"windowFill", Vertical("stop:0 #f0f8ec, stop:1 #d3e8cb")},
       {"canvas", "#bfd6b8"},
       {"text", "#1f3521"},
-      {"muted", "#94a993"},
+      {"muted", "#4e614d"},
       {"pane", "#f7fcf4"},
       {"paneBorder", "#98bf8f"},
       {"buttonFill", Vertical("stop:0 #95d881, stop:1 #4b9c3a")},
@@ -327,8 +345,12 @@ Palette ProteinPalette() {
       {"buttonFont", "font-weight: bold;"},
       {"accent", "#4f9f3e"},
       {"accentDark", "#2f6f23"},
-      {"accentText", "#ffffff"},
       {"accentSoft", "#d5edca"},
+      {"selection", "#316327"},
+      {"selectionText", "#ffffff"},
+      {"markBorder", "#4e7545"},
+      {"focusFrame", "#9c5d17"},
+      {"focusFrameStyle", "solid"},
       {"inputBg", "#ffffff"},
       {"inputText", "#1f3521"},
       {"inputBorder", "#9cc094"},
@@ -363,7 +385,7 @@ Palette BlueGlassPalette() {
       {"windowFill", Vertical("stop:0 #edf8ff, stop:0.5 #d5ecfb, stop:1 #bcdcf3")},
       {"canvas", "#a9cde8"},
       {"text", "#0d3550"},
-      {"muted", "#8db0c7"},
+      {"muted", "#37596f"},
       {"pane", "#f4fbff"},
       {"paneBorder", "#7db6dc"},
       {"buttonFill",
@@ -379,8 +401,12 @@ Palette BlueGlassPalette() {
       {"buttonFont", ""},
       {"accent", "#1f8fd6"},
       {"accentDark", "#0f6aa6"},
-      {"accentText", "#ffffff"},
       {"accentSoft", "#cde8fa"},
+      {"selection", "#145c8a"},
+      {"selectionText", "#ffffff"},
+      {"markBorder", "#256b98"},
+      {"focusFrame", "#0c6aa4"},
+      {"focusFrameStyle", "solid"},
       {"inputBg", "#fbfeff"},
       {"inputText", "#0d3550"},
       {"inputBorder", "#8cc1e3"},

@@ -59,10 +59,12 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
     const char* text;
     const char* hint;
   };
-  for (const Button& b : {Button{"Button2", "&Open", ""}, Button{"Button3", " &Convert", ""},
-                          Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", ""},
-                          Button{"BitBtn2", "&Send to", "Send the sketch to a friend"},
-                          Button{"Button6", "&Edit&&Print", "Edit and print with PAINT"}}) {
+  for (const Button& b :
+       {Button{"Button2", "&Open", ""}, Button{"Button3", " &Convert", ""},
+        Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", ""},
+        Button{"BitBtn2", "&Send to", "Send the sketch to a friend"},
+        Button{"Button6", "&Edit&&Print",
+               "Edit and print in your paint program (KolourPaint, Pinta or GIMP)"}}) {
     const QPushButton* button = Find<QPushButton>(b.name);
     EXPECT_EQ(button->text(), b.text);
     EXPECT_EQ(button->toolTip(), b.hint) << b.name;

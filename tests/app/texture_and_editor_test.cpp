@@ -17,7 +17,7 @@ namespace {
 
 using widget_test::FakePath;
 using widget_test::FixturePath;
-using widget_test::WaitForRecord;
+using widget_test::RecordedStarts;
 
 // A small texture with every pixel different, so tiling and stretching show in every pixel.
 Raster24 MakeTexture(int width, int height) {
@@ -141,60 +141,70 @@ class EditAndPrintTest : public widget_test::MainWindowTest {
     Start();
     Click("Button3");
   }
-  QTemporaryDir records;
+  FakePath path;
+  RecordedStarts starts;
 };
 
 TEST_F(EditAndPrintTest, AsksToSaveFirstThenStartsTheEditorOnTheSavedFile) {
-  FakePath path;
-  const QString record = records.filePath("kolourpaint.txt");
-  path.AddRecorder("kolourpaint", record);
+  path.AddProgram("kolourpaint", "");
+  path.AddProgram("xdg-open", "");
   std::filesystem::create_directories(File("my sketches"));
   const std::string saved = File("my sketches/cat sketch");
   dialogs.answers.push_back(PictureDialogAnswer{QString::fromStdString(saved), 2});
   Click("Button6");
   ASSERT_EQ(boxes.messages.size(), 1u);
   EXPECT_EQ(boxes.messages[0], "Please save the sketch ,Then edit it.");
-  EXPECT_EQ(WaitForRecord(record), saved + ".bmp\n");
+  const QStringList editCommand{"kolourpaint", QString::fromStdString(saved + ".bmp")};
+  EXPECT_EQ(starts.Commands(), std::vector<QStringList>{editCommand});
   EXPECT_TRUE(std::filesystem::exists(saved + ".bmp"));
 
   // Saved already: no question, the same file again.
-  QFile::remove(record);
   Click("Button6");
   EXPECT_EQ(boxes.messages.size(), 1u);
-  EXPECT_EQ(WaitForRecord(record), saved + ".bmp\n");
+  EXPECT_EQ(starts.Commands(), (std::vector<QStringList>{editCommand, editCommand}));
 }
 
 TEST_F(EditAndPrintTest, CancellingTheSaveEndsSilently) {
-  FakePath path;
-  const QString record = records.filePath("gimp.txt");
-  path.AddRecorder("gimp", record);
+  path.AddProgram("gimp", "");
   dialogs.answers.push_back(std::nullopt);
   Click("Button6");
   EXPECT_EQ(boxes.messages, std::vector<QString>{"Please save the sketch ,Then edit it."});
-  QTest::qWait(200);
-  EXPECT_FALSE(QFile::exists(record));
+  EXPECT_TRUE(starts.starts.empty());
 }
 
 TEST_F(EditAndPrintTest, EmptySketchIsNotSavedAndNothingIsEdited) {
-  FakePath path;
-  const QString record = records.filePath("pinta.txt");
-  path.AddRecorder("pinta", record);
+  path.AddProgram("pinta", "");
   Click("Button4");  // Clear: the sketch view is empty
   dialogs.answers.push_back(PictureDialogAnswer{QString::fromStdString(File("g")), 2});
   Click("Button6");
   EXPECT_EQ(boxes.messages, (std::vector<QString>{"Please save the sketch ,Then edit it.",
                                                   "There is no sketch to save."}));
   EXPECT_TRUE(window->RememberedFileName().isEmpty());
-  QTest::qWait(200);
-  EXPECT_FALSE(QFile::exists(record));
+  EXPECT_TRUE(starts.starts.empty());
 }
 
 TEST_F(EditAndPrintTest, NoEditorAtAllSaysErrorCode) {
-  FakePath path;
   dialogs.answers.push_back(PictureDialogAnswer{QString::fromStdString(File("s.jpg")), 1});
   Click("Button6");
   EXPECT_EQ(boxes.messages,
             (std::vector<QString>{"Please save the sketch ,Then edit it.", "ErrorCode"}));
+}
+
+// The desktop opener starts, then ends at once with an error (no application for the file).
+TEST_F(EditAndPrintTest, OpenerThatFailsSoonAfterItsStartSaysErrorCode) {
+  path.AddProgram("xdg-open", "");
+  dialogs.answers.push_back(PictureDialogAnswer{QString::fromStdString(File("s.jpg")), 1});
+  Click("Button6");
+  ASSERT_EQ(starts.starts.size(), 1u);
+  EXPECT_EQ(boxes.messages, std::vector<QString>{"Please save the sketch ,Then edit it."});
+  starts.starts[0].outcome(true);
+  EXPECT_EQ(boxes.messages,
+            (std::vector<QString>{"Please save the sketch ,Then edit it.", "ErrorCode"}));
+  // An editor that keeps running, or ends well, says nothing.
+  Click("Button6");
+  ASSERT_EQ(starts.starts.size(), 2u);
+  starts.starts[1].outcome(false);
+  EXPECT_EQ(boxes.messages.size(), 2u);
 }
 
 class StartPhotographTest : public widget_test::MainWindowTest {};

@@ -190,9 +190,6 @@ std::vector<DamagedCase> DamagedCases() {
   }
   addSpec("TopDownRle", with(Rle8({0, 1}), [](BmpSpec& s) { s.height = -3; }),
           "top-down RLE bitmap");
-  addSpec("RleRunOverflowsRow", Rle8({6, 1, 0, 1}), "RLE run past the end of row 2");
-  addSpec("RleAbsoluteRunOverflowsRow", Rle8({3, 1, 0, 3, 1, 1, 1, 0, 0, 1}),
-          "RLE run past the end of row 2");
   addSpec("RleRunPastLastRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}), "RLE data past the last row");
   addSpec("RleEndOfLinePastLastRow", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
           "RLE data past the last row");
@@ -222,6 +219,12 @@ std::vector<DamagedCase> DamagedCases() {
   addSpec("MasksOverlap", fields({0xF800, 0x0FE0, 0x001F}), "overlapping colour masks");
   addSpec("MaskWithGap", fields({0xF801, 0x07E0, 0x001E}), "colour mask with a gap");
   addSpec("MaskEmpty", fields({0xF800, 0, 0x001F}), "empty colour mask");
+  addSpec("MasksMissingAfterInfoHeader", fields({}), "colour masks missing");
+  {
+    BmpSpec s = fields({0, 0, 0});
+    s.headerSize = 52;  // the masks' place inside the header holds zeros
+    addSpec("MasksMissingInV2Header", s, "colour masks missing");
+  }
   addSpec("MaskWiderThanPixel", fields({0x1F0000, 0x07E0, 0x001F}),
           "colour mask wider than 16 bits");
   {
@@ -289,6 +292,27 @@ TEST(BmpFixtures, Rle8PaletteFixtureIsTheGreyCameraPicture) {
   }
   EXPECT_GT(levels.size(), 32u);
   EXPECT_LT(double(difference) / (512.0 * 512.0), 6.0);
+}
+
+// ImageMagick encodes each row of an RLE8 file padded to a multiple of 4 pixels, so every row's
+// runs of this 7-pixel-wide file reach one pixel past its end.
+TEST(BmpFixtures, Rle8RowsRunningPastAnOddWidthDecodeAsTheirSourcePicture) {
+  const std::string rlePath = formats_test::FixturePath("odd-width-rle8.bmp");
+  const Bytes file = formats_test::ReadBytes(rlePath);
+  ASSERT_EQ(formats_test::U32At(file, 30), 1u);  // BI_RLE8
+  const Raster24 rle = ReadBmp(rlePath);
+  const Raster24 plain = ReadBmp(formats_test::FixturePath("odd-width-24bit.bmp"));
+  ASSERT_EQ(rle.Width(), 7);
+  ASSERT_EQ(rle.Height(), 5);
+  EXPECT_TRUE(rle == plain);
+  // Corners drawn in the source: red top left, black top right, green bottom right.
+  const auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = rle.Row(y) + 3 * x;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  EXPECT_EQ(rgb(0, 0), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(6, 0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(rgb(6, 4), (std::array<int, 3>{0, 128, 0}));
 }
 
 TEST(BmpFixtures, Uncompressed24BitFixtureRowsMatchTheFileBottomUp) {

@@ -435,6 +435,20 @@ Raster24 ReadBmp(const std::string& path) {
   }
 }
 
+std::optional<PictureSize> ReadBmpSize(const std::string& path) {
+  constexpr std::size_t kSizeEnd = dib::kFileHeaderSize + 12;  // past the info header's height
+  std::uint8_t bytes[kSizeEnd];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+  close(fd);
+  if (got != ssize_t(sizeof bytes) || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  const std::uint8_t* h = bytes + dib::kFileHeaderSize;
+  if (GetU32(h) == kCoreHeaderSize) return PictureSize{GetU16(h + 4), GetU16(h + 6)};
+  const std::int64_t height = GetI32(h + 8);
+  return PictureSize{GetI32(h + 4), height < 0 ? -height : height};
+}
+
 void WriteBmp(const std::string& path, const Raster24& picture) {
   const int width = picture.Width(), height = picture.Height();
   CheckWritable(path, width, height);

@@ -142,9 +142,12 @@ struct DecodeContextDeleter {
 };
 using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
 
-[[gnu::noinline]] bool ReadHeaderStep(DecodeContext* c) {
+[[gnu::noinline]] bool ReadHeaderStep(DecodeContext* c, std::uint64_t memoryLimit) {
   if (setjmp(c->errors.jump)) return false;
   jpeg_create_decompress(&c->cinfo);
+  // Only the whole-picture buffers of multi-scan files count against the limit; without a
+  // backing store, libjpeg refuses them (JERR_NO_BACKING_STORE) when they do not fit.
+  if (memoryLimit > 0) c->cinfo.mem->max_memory_to_use = long(memoryLimit);
   c->cinfo.src = &c->source.mgr;
   jpeg_read_header(&c->cinfo, TRUE);
   return true;
@@ -176,13 +179,16 @@ std::string LowerFirst(std::string text) {
 // as it is known (the one its header declares).
 std::string FailureReason(const ErrorState& e, long width, long height) {
   if (e.ioError != 0) return ErrnoReason(e.ioError);
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
   switch (e.code) {
+    case JERR_NO_BACKING_STORE:
+      return "progressive JPEG too large to read row by row: " + size;
     case JERR_NO_SOI:
       return "not a JPEG file";
     case JERR_INPUT_EMPTY:
       return "empty file";
     case JERR_IMAGE_TOO_BIG:
-      return "picture too large: " + std::to_string(width) + " x " + std::to_string(height);
+      return "picture too large: " + size;
     case JERR_EMPTY_IMAGE:
       return "empty picture";
     case JERR_OUT_OF_MEMORY:
@@ -293,14 +299,12 @@ using EncodeContextPtr = std::unique_ptr<EncodeContext, EncodeContextDeleter>;
 
 // ---- JpegRowReader
 
-struct JpegRowReader::State {
+namespace {
+
+// A file being decoded and the errors that name it.
+struct Decoder {
   std::string path;
   DecodeContextPtr context;
-  int width = 0;
-  int height = 0;
-  int rowsRead = 0;
-  bool cmyk = false;
-  std::vector<std::uint8_t> cmykRow;
 
   [[noreturn]] void Fail(const std::string& reason) const {
     throw PictureFileError(PictureFileError::Access::Read, path, reason);
@@ -311,8 +315,8 @@ struct JpegRowReader::State {
   }
 };
 
-JpegRowReader::JpegRowReader(const std::string& path) : state_(std::make_unique<State>()) {
-  State& s = *state_;
+// Opens the file into `s` and reads its header.
+void OpenAndReadHeader(Decoder& s, const std::string& path, std::uint64_t memoryLimit) {
   s.path = path;
   s.context.reset(new DecodeContext());
   DecodeContext* c = s.context.get();
@@ -331,7 +335,30 @@ JpegRowReader::JpegRowReader(const std::string& path) : state_(std::make_unique<
   if (fstat(c->source.fd, &info) != 0) s.Fail(ErrnoReason(errno));
   if (S_ISDIR(info.st_mode)) s.Fail(ErrnoReason(EISDIR));
 
-  if (!ReadHeaderStep(c)) s.FailFromLibrary();
+  if (!ReadHeaderStep(c, memoryLimit)) s.FailFromLibrary();
+}
+
+}  // namespace
+
+PictureSize ReadJpegSize(const std::string& path) {
+  Decoder s;
+  OpenAndReadHeader(s, path, kNoMemoryLimit);
+  return {std::int64_t(s.context->cinfo.image_width), std::int64_t(s.context->cinfo.image_height)};
+}
+
+struct JpegRowReader::State : Decoder {
+  int width = 0;
+  int height = 0;
+  int rowsRead = 0;
+  bool cmyk = false;
+  std::vector<std::uint8_t> cmykRow;
+};
+
+JpegRowReader::JpegRowReader(const std::string& path, std::uint64_t memoryLimit)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  OpenAndReadHeader(s, path, memoryLimit);
+  DecodeContext* c = s.context.get();
   const long width = long(c->cinfo.image_width), height = long(c->cinfo.image_height);
   if (const auto problem = PictureSizeProblem(width, height)) s.Fail(*problem);
   const J_COLOR_SPACE space = c->cinfo.jpeg_color_space;
@@ -384,7 +411,7 @@ void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
 }
 
 Raster24 ReadJpeg(const std::string& path) {
-  JpegRowReader reader(path);
+  JpegRowReader reader(path, kNoMemoryLimit);
   Raster24 picture;
   try {
     picture = Raster24::WithUndefinedPixels(reader.Width(), reader.Height());
@@ -404,6 +431,13 @@ Raster24 ReadJpeg(const std::string& path) {
 }
 
 // ---- JpegRowWriter
+
+void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int64_t height) {
+  if (width > kMaxJpegSide || height > kMaxJpegSide)
+    throw PictureFileError(
+        PictureFileError::Access::Write, path,
+        "picture too large: " + std::to_string(width) + " x " + std::to_string(height));
+}
 
 struct JpegRowWriter::State {
   explicit State(const std::string& target) : file(target) {}
@@ -426,6 +460,7 @@ JpegRowWriter::JpegRowWriter(const std::string& path, int width, int height) {
     throw PictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   if (const auto problem = WrittenPictureSizeProblem(width, height))
     throw PictureFileError(PictureFileError::Access::Write, path, *problem);
+  CheckJpegWritableSize(path, width, height);
   state_ = std::make_unique<State>(path);
   State& s = *state_;
   s.width = width;

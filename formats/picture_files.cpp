@@ -69,6 +69,17 @@ Raster24 ReadPictureByName(const std::string& path) {
   return std::move(*picture);
 }
 
+void CheckSketchWritable(const std::string& photoPath, const std::string& outputPath,
+                         PictureFileType type) {
+  if (type != PictureFileType::Jpeg) return;
+  std::optional<PictureSize> size;
+  if (PassesJpegOpenTest(photoPath))
+    size = ReadJpegSize(photoPath);
+  else if (PassesBitmapOpenTest(photoPath))
+    size = ReadBmpSize(photoPath);
+  if (size) CheckJpegWritableSize(outputPath, size->width + 1, size->height + 1);
+}
+
 std::string WritePicture(const std::string& path, const Raster24& sketch, PictureFileType type,
                          int sourceWidth, int sourceHeight) {
   const std::string written = PathWithSaveExtension(path, type);

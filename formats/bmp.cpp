@@ -352,7 +352,7 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
 }
 
 [[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
-  throw PictureFileError(PictureFileError::Access::Write, path, reason);
+  ThrowPictureFileError(PictureFileError::Access::Write, path, reason);
 }
 
 void CheckWritable(const std::string& path, int width, int height) {
@@ -400,7 +400,7 @@ Raster24 DecodeBmp(const std::uint8_t* data, std::size_t size) {
 
 Raster24 ReadBmp(const std::string& path) {
   const auto fail = [&](const std::string& reason) -> Raster24 {
-    throw PictureFileError(PictureFileError::Access::Read, path, reason);
+    ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   };
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(ErrnoReason(errno));

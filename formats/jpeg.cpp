@@ -169,12 +169,6 @@ using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
   return true;
 }
 
-std::string LowerFirst(std::string text) {
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
-    text[0] = char(text[0] - 'A' + 'a');
-  return text;
-}
-
 // The reason for a failure that libjpeg reported; width x height is the picture's size as far
 // as it is known (the one its header declares).
 std::string FailureReason(const ErrorState& e, long width, long height) {
@@ -197,7 +191,7 @@ std::string FailureReason(const ErrorState& e, long width, long height) {
       break;
   }
   if (e.sawEndOfData) return "truncated file";
-  return LowerFirst(e.message);
+  return LowerFirstLetter(e.message);
 }
 
 // Adobe's CMYK JPEG files hold inverted inks (255 = no ink), so each colour is its inverted
@@ -307,7 +301,7 @@ struct Decoder {
   DecodeContextPtr context;
 
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw PictureFileError(PictureFileError::Access::Read, path, reason);
+    ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   }
   [[noreturn]] void FailFromLibrary() const {
     Fail(FailureReason(context->errors, long(context->cinfo.image_width),
@@ -416,9 +410,9 @@ Raster24 ReadJpeg(const std::string& path) {
   try {
     picture = Raster24::WithUndefinedPixels(reader.Width(), reader.Height());
   } catch (const std::bad_alloc&) {
-    throw PictureFileError(PictureFileError::Access::Read, path,
-                           "not enough memory for a " + std::to_string(reader.Width()) + " x " +
-                               std::to_string(reader.Height()) + " picture");
+    ThrowPictureFileError(PictureFileError::Access::Read, path,
+                          "not enough memory for a " + std::to_string(reader.Width()) + " x " +
+                              std::to_string(reader.Height()) + " picture");
   }
   std::uint8_t* rows[kRowsPerBatch];
   for (int y = 0; y < picture.Height();) {
@@ -434,7 +428,7 @@ Raster24 ReadJpeg(const std::string& path) {
 
 void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int64_t height) {
   if (width > kMaxJpegSide || height > kMaxJpegSide)
-    throw PictureFileError(
+    ThrowPictureFileError(
         PictureFileError::Access::Write, path,
         "picture too large: " + std::to_string(width) + " x " + std::to_string(height));
 }
@@ -443,8 +437,8 @@ struct JpegRowWriter::State {
   explicit State(const std::string& target) : file(target) {}
 
   [[noreturn]] void FailFromLibrary() const {
-    throw PictureFileError(PictureFileError::Access::Write, file.Target(),
-                           FailureReason(context->errors, width, height));
+    ThrowPictureFileError(PictureFileError::Access::Write, file.Target(),
+                          FailureReason(context->errors, width, height));
   }
 
   AtomicFile file;
@@ -457,9 +451,9 @@ struct JpegRowWriter::State {
 
 JpegRowWriter::JpegRowWriter(const std::string& path, int width, int height) {
   if (width <= 0 || height <= 0)
-    throw PictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
+    ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   if (const auto problem = WrittenPictureSizeProblem(width, height))
-    throw PictureFileError(PictureFileError::Access::Write, path, *problem);
+    ThrowPictureFileError(PictureFileError::Access::Write, path, *problem);
   CheckJpegWritableSize(path, width, height);
   state_ = std::make_unique<State>(path);
   State& s = *state_;
@@ -511,7 +505,7 @@ void JpegRowWriter::Finish() {
 
 void WriteJpeg(const std::string& path, const Raster24& picture) {
   if (picture.Empty())
-    throw PictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
+    ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   JpegRowWriter writer(path, picture.Width(), picture.Height());
   const std::uint8_t* rows[kRowsPerBatch];
   for (int y = 0; y < picture.Height();) {

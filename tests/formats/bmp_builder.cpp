@@ -65,7 +65,7 @@ Rows Letters(const Raster24& picture) {
   return rows;
 }
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const TestBitmapRecipe& s) {
   const bool core = s.headerSize == 12;
   Bytes out(14 + s.headerSize, 0);
   out[0] = 'B';
@@ -177,11 +177,11 @@ const Rows kPurePicture = {"rgbKW", "cmyWK", "WbgrK"};
 
 std::vector<BmpVariant> BmpVariants() {
   std::vector<BmpVariant> cases;
-  const auto add = [&](std::string name, const BmpSpec& spec, const Rows& expected) {
+  const auto add = [&](std::string name, const TestBitmapRecipe& spec, const Rows& expected) {
     cases.push_back({std::move(name), BuildBmp(spec), expected});
   };
 
-  BmpSpec s;
+  TestBitmapRecipe s;
   s = {};
   s.bitsPerPixel = 1;
   s.palette = "KW";

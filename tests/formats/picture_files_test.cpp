@@ -161,7 +161,7 @@ TEST(SizeLimits, SketchTooLargeForJpegIsRefusedFromThePhotographsHeader) {
   const std::string wideJpeg = dir.File("wide.jpg"), narrowJpeg = dir.File("narrow.jpg");
   WriteJpeg(wideJpeg, Raster24(65500, 2));
   WriteJpeg(narrowJpeg, Raster24(65499, 2));
-  formats_test::BmpSpec tallBmp;  // the header alone: only it is read
+  formats_test::TestBitmapRecipe tallBmp;  // the header alone: only it is read
   tallBmp.width = 3;
   tallBmp.height = -65500;
   const std::string tallBitmap = dir.File("tall.bmp");

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "formats/ascii.h"
+
 namespace vellumine {
 
 std::string ProgramFolder() {
@@ -63,9 +65,7 @@ std::string SettingsFilePath(const std::string& programFolder) {
 }
 
 bool IsDroppablePicture(const std::string& path) {
-  std::string lower = path;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string lower = LowerAscii(path);
   const auto endsWith = [&lower](std::string_view end) {
     return lower.size() > end.size() &&
            lower.compare(lower.size() - end.size(), end.size(), end) == 0;

@@ -1,9 +1,9 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <vector>
+
+#include "formats/ascii.h"
 
 namespace vellumine {
 
@@ -30,12 +30,6 @@ const char* const kUsage =
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad options.\n";
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -145,7 +139,7 @@ ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
 }
 
 PictureFileType OutputTypeFromName(const std::string& output) {
-  const std::string name = Lower(output);
+  const std::string name = LowerAscii(output);
   if (EndsWith(name, ".jpg") || EndsWith(name, ".jpeg")) return PictureFileType::Jpeg;
   if (EndsWith(name, ".wmf")) return PictureFileType::Metafile;
   return PictureFileType::Bitmap;

@@ -159,6 +159,7 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
   std::optional<Raster24> texture;
   if (job.texture) texture = ReadPictureByName(*job.texture);
   const std::string outputPath = PathWithSaveExtension(job.output, job.type);
+  CheckSketchWritable(job.photo, outputPath, job.type);
 
   const bool stream =
       pipeline == PipelineChoice::Streaming || (pipeline == PipelineChoice::Best && CanStream(job));

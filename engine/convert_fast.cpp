@@ -30,8 +30,12 @@ struct Worker {
       : ring(plan.DrawsAnyRow() ? plan.SourceWidth() : 0, plan.Step()),
         scratch(plan.ScratchBytes()) {}
 
+  // Draws sketch rows begin .. end - 1. Runs in worker threads, where an exception would end
+  // the program, so it must never throw: everything it allocates (the ring, the scratch row,
+  // the sketch) is made before the threads start, and the row operations only read and write
+  // that memory.
   void DrawBand(const SketchRowPlan& plan, const Raster24& source, Raster24& sketch, int begin,
-                int end) {
+                int end) noexcept {
     const int step = plan.Step();
     for (int y = begin; y < end; ++y) {
       std::uint8_t* row = sketch.Data() + std::size_t(y) * plan.RowBytes();
@@ -112,7 +116,7 @@ void Convert(const Raster24& source, const SketchSettings& settings,
   for (int i = 0; i < threads; ++i) workers.emplace_back(plan);
 
   std::atomic<int> nextBand{0};
-  auto work = [&](Worker& worker) {
+  auto work = [&](Worker& worker) noexcept {
     for (int band = nextBand++; band < bands; band = nextBand++)
       worker.DrawBand(plan, source, sketch, band * bandRows, std::min(rows, (band + 1) * bandRows));
   };

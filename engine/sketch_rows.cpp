@@ -33,7 +33,7 @@ std::int16_t* PlanarRing::Plane(int row, int plane) const {
   return planes_.get() + (slot * kPlanesPerRow + std::size_t(plane)) * planeStride_;
 }
 
-void PlanarRing::Load(const RowKernels& kernels, int row, const std::uint8_t* bgr) {
+void PlanarRing::Load(const RowKernels& kernels, int row, const std::uint8_t* bgr) noexcept {
   kernels.deinterleave(bgr, width_, {Plane(row, 0), Plane(row, 1), Plane(row, 2), Plane(row, 3)});
 }
 
@@ -66,7 +66,7 @@ SketchRowPlan::SketchRowPlan(const SketchSettings& settings, int sourceWidth, in
   }
 }
 
-void SketchRowPlan::FillBackground(int y, std::uint8_t* row) const {
+void SketchRowPlan::FillBackground(int y, std::uint8_t* row) const noexcept {
   if (texture_ == nullptr) {
     std::memset(row, kWhite, RowBytes());
     return;
@@ -90,7 +90,7 @@ void SketchRowPlan::FillBackground(int y, std::uint8_t* row) const {
 }
 
 void SketchRowPlan::DrawRow(const PlanarRing& ring, int y, const std::uint8_t* sourceRow,
-                            std::uint8_t* scratch, std::uint8_t* row) const {
+                            std::uint8_t* scratch, std::uint8_t* row) const noexcept {
   const int step = kernel_.step;
   kernels_.drawRow(kernel_, ring.View(y - step), ring.View(y), ring.View(y + step), sourceRow,
                    scratch, row);

@@ -19,7 +19,7 @@ class PlanarRing {
   PlanarRing(int sourceWidth, int step);
 
   // Splits source row `row` (`sourceWidth` BGR pixels) into its slot, replacing row - (2L + 1).
-  void Load(const RowKernels& kernels, int row, const std::uint8_t* bgr);
+  void Load(const RowKernels& kernels, int row, const std::uint8_t* bgr) noexcept;
   // The planes of source row `row`, which must be among the last 2L + 1 loaded.
   PlanarRow View(int row) const;
   int Slots() const { return slots_; }
@@ -60,11 +60,11 @@ class SketchRowPlan {
   bool DrawsAnyRow() const { return firstDrawnRow_ <= lastDrawnRow_; }
 
   // Writes the background of sketch row y (white or the texture) into `row`.
-  void FillBackground(int y, std::uint8_t* row) const;
+  void FillBackground(int y, std::uint8_t* row) const noexcept;
   // Draws the kernel over the background of sketch row y; `ring` holds source rows y - L,
   // y, y + L and `sourceRow` is source row y in BGR.
   void DrawRow(const PlanarRing& ring, int y, const std::uint8_t* sourceRow, std::uint8_t* scratch,
-               std::uint8_t* row) const;
+               std::uint8_t* row) const noexcept;
   const RowKernels& Kernels() const { return kernels_; }
 
  private:

@@ -69,7 +69,7 @@ void AtomicFile::Discard() noexcept {
 
 void AtomicFile::Fail(int errorNumber) {
   Discard();
-  throw PictureFileError(PictureFileError::Access::Write, target_, ErrnoReason(errorNumber));
+  ThrowPictureFileError(PictureFileError::Access::Write, target_, ErrnoReason(errorNumber));
 }
 
 int AtomicFile::TryWrite(const void* data, std::size_t size) noexcept {

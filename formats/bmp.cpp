@@ -174,14 +174,17 @@ Layout ParseLayout(const std::uint8_t* data, std::size_t size) {
   if (l.compression == kBitFields || l.compression == kAlphaBitFields) {
     std::array<std::uint32_t, 3> masks{};
     if (l.headerSize == kInfoHeaderSize) {
-      // A plain info header is followed by the masks: three, or four with alpha.
+      // A plain info header is followed by the masks: three, or four with alpha. Pixel data
+      // starting before their end means a writer left them out.
       const std::uint64_t maskBytes = l.compression == kAlphaBitFields ? 16 : 12;
+      if (l.pixelOffset < tableOffset + maskBytes) Fail("colour masks missing");
       if (tableOffset + maskBytes > size) Fail("truncated file");
       for (int i = 0; i < 3; ++i) masks[i] = GetU32(data + tableOffset + 4 * i);
       tableOffset += maskBytes;
     } else {
       for (int i = 0; i < 3; ++i) masks[i] = GetU32(h + kMaskOffsetInHeader + 4 * i);
     }
+    if (masks[0] == 0 && masks[1] == 0 && masks[2] == 0) Fail("colour masks missing");
     l.red = MakeChannel(masks[0], bpp);
     l.green = MakeChannel(masks[1], bpp);
     l.blue = MakeChannel(masks[2], bpp);
@@ -273,7 +276,9 @@ void DecodeUncompressed(const Layout& l, const std::uint8_t* data, Raster24& pic
 
 // Runs of RLE8 and RLE4 (a count and one or two indices, or an escape: 0 end of line, 1 end
 // of bitmap, 2 delta, 3..255 an absolute run padded to 16 bits). Rows go bottom-up; every
-// pixel the stream does not draw keeps the palette's colour 0.
+// pixel the stream does not draw keeps the palette's colour 0. Runs reaching past the end of a
+// row are cut there (some writers encode rows padded to 4 pixels); data past the last row and
+// deltas leaving the picture are refused.
 void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Raster24& picture) {
   const Bgr background = l.palette[0];
   for (std::int64_t row = 0; row < l.height; ++row) {
@@ -290,7 +295,9 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
   std::size_t pos = 0;
   std::int64_t x = 0, y = 0;  // y counts file rows, from the bottom
   const auto rowName = [&] { return l.height - 1 - y; };
+  // Draws the next pixel of the row; pixels past the row's end are dropped unread.
   const auto put = [&](unsigned index) {
+    if (x == l.width) return;
     if (index >= l.palette.size()) FailIndex(index, rowName());
     const Bgr c = l.palette[index];
     std::uint8_t* p = picture.Row(int(rowName())) + 3 * x;
@@ -299,9 +306,8 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
     p[2] = c.r;
     ++x;
   };
-  const auto startRun = [&](std::int64_t count) {
+  const auto startRun = [&] {
     if (y >= l.height) Fail("RLE data past the last row");
-    if (x + count > l.width) Fail("RLE run past the end of row " + std::to_string(rowName()));
   };
   for (;;) {
     if (end - pos < 2) {
@@ -311,7 +317,7 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
     const unsigned first = s[pos], second = s[pos + 1];
     pos += 2;
     if (first > 0) {
-      startRun(first);
+      startRun();
       for (unsigned i = 0; i < first; ++i)
         put(rle4 ? (i % 2 == 0 ? second >> 4 : second & 0x0F) : second);
       continue;
@@ -335,7 +341,7 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
       const std::size_t bytes = rle4 ? (second + 1) / 2 : second;
       const std::size_t padded = (bytes + 1) & ~std::size_t(1);
       if (end - pos < padded) Fail("truncated file");
-      startRun(second);
+      startRun();
       for (unsigned i = 0; i < second; ++i) {
         const unsigned byte = s[pos + (rle4 ? i / 2 : i)];
         put(rle4 ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
@@ -346,7 +352,7 @@ void DecodeRle(const Layout& l, const std::uint8_t* data, std::size_t size, Rast
 }
 
 [[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
-  throw PictureFileError(PictureFileError::Access::Write, path, reason);
+  ThrowPictureFileError(PictureFileError::Access::Write, path, reason);
 }
 
 void CheckWritable(const std::string& path, int width, int height) {
@@ -394,7 +400,7 @@ Raster24 DecodeBmp(const std::uint8_t* data, std::size_t size) {
 
 Raster24 ReadBmp(const std::string& path) {
   const auto fail = [&](const std::string& reason) -> Raster24 {
-    throw PictureFileError(PictureFileError::Access::Read, path, reason);
+    ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   };
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(ErrnoReason(errno));
@@ -427,6 +433,20 @@ Raster24 ReadBmp(const std::string& path) {
   } catch (const BmpFormatError& error) {
     return fail(error.what());
   }
+}
+
+std::optional<PictureSize> ReadBmpSize(const std::string& path) {
+  constexpr std::size_t kSizeEnd = dib::kFileHeaderSize + 12;  // past the info header's height
+  std::uint8_t bytes[kSizeEnd];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+  close(fd);
+  if (got != ssize_t(sizeof bytes) || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  const std::uint8_t* h = bytes + dib::kFileHeaderSize;
+  if (GetU32(h) == kCoreHeaderSize) return PictureSize{GetU16(h + 4), GetU16(h + 6)};
+  const std::int64_t height = GetI32(h + 8);
+  return PictureSize{GetI32(h + 4), height < 0 ? -height : height};
 }
 
 void WriteBmp(const std::string& path, const Raster24& picture) {

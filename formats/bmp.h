@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/raster24.h"
+#include "formats/limits.h"
 
 namespace vellumine {
 
@@ -25,6 +27,10 @@ Raster24 DecodeBmp(const std::uint8_t* data, std::size_t size);
 
 // Reads and decodes a bitmap file; every failure is a PictureFileError(Read, path, reason).
 Raster24 ReadBmp(const std::string& path);
+
+// The size a bitmap file's header declares, read from its first bytes alone; nothing when the
+// file cannot be read or does not start like a bitmap (reading it whole reports why).
+std::optional<PictureSize> ReadBmpSize(const std::string& path);
 
 // Writes a 24-bit, bottom-up, uncompressed bitmap (40-byte info header, 96 dpi) through a
 // temporary file renamed over `path`. An empty picture gives "the picture is empty".

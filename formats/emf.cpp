@@ -35,7 +35,7 @@ constexpr std::size_t kEndOfFileSize = 20;
 constexpr std::size_t kWriteChunkBytes = std::size_t(1) << 20;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw PictureFileError(PictureFileError::Access::Write, path, reason);
+  ThrowPictureFileError(PictureFileError::Access::Write, path, reason);
 }
 
 void PutRect(std::uint8_t* p, std::int32_t left, std::int32_t top, std::int32_t right,

@@ -142,9 +142,12 @@ struct DecodeContextDeleter {
 };
 using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
 
-[[gnu::noinline]] bool ReadHeaderStep(DecodeContext* c) {
+[[gnu::noinline]] bool ReadHeaderStep(DecodeContext* c, std::uint64_t memoryLimit) {
   if (setjmp(c->errors.jump)) return false;
   jpeg_create_decompress(&c->cinfo);
+  // Only the whole-picture buffers of multi-scan files count against the limit; without a
+  // backing store, libjpeg refuses them (JERR_NO_BACKING_STORE) when they do not fit.
+  if (memoryLimit > 0) c->cinfo.mem->max_memory_to_use = long(memoryLimit);
   c->cinfo.src = &c->source.mgr;
   jpeg_read_header(&c->cinfo, TRUE);
   return true;
@@ -166,23 +169,20 @@ using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
   return true;
 }
 
-std::string LowerFirst(std::string text) {
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
-    text[0] = char(text[0] - 'A' + 'a');
-  return text;
-}
-
 // The reason for a failure that libjpeg reported; width x height is the picture's size as far
 // as it is known (the one its header declares).
 std::string FailureReason(const ErrorState& e, long width, long height) {
   if (e.ioError != 0) return ErrnoReason(e.ioError);
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
   switch (e.code) {
+    case JERR_NO_BACKING_STORE:
+      return "progressive JPEG too large to read row by row: " + size;
     case JERR_NO_SOI:
       return "not a JPEG file";
     case JERR_INPUT_EMPTY:
       return "empty file";
     case JERR_IMAGE_TOO_BIG:
-      return "picture too large: " + std::to_string(width) + " x " + std::to_string(height);
+      return "picture too large: " + size;
     case JERR_EMPTY_IMAGE:
       return "empty picture";
     case JERR_OUT_OF_MEMORY:
@@ -191,7 +191,7 @@ std::string FailureReason(const ErrorState& e, long width, long height) {
       break;
   }
   if (e.sawEndOfData) return "truncated file";
-  return LowerFirst(e.message);
+  return LowerFirstLetter(e.message);
 }
 
 // Adobe's CMYK JPEG files hold inverted inks (255 = no ink), so each colour is its inverted
@@ -293,17 +293,15 @@ using EncodeContextPtr = std::unique_ptr<EncodeContext, EncodeContextDeleter>;
 
 // ---- JpegRowReader
 
-struct JpegRowReader::State {
+namespace {
+
+// A file being decoded and the errors that name it.
+struct Decoder {
   std::string path;
   DecodeContextPtr context;
-  int width = 0;
-  int height = 0;
-  int rowsRead = 0;
-  bool cmyk = false;
-  std::vector<std::uint8_t> cmykRow;
 
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw PictureFileError(PictureFileError::Access::Read, path, reason);
+    ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   }
   [[noreturn]] void FailFromLibrary() const {
     Fail(FailureReason(context->errors, long(context->cinfo.image_width),
@@ -311,8 +309,8 @@ struct JpegRowReader::State {
   }
 };
 
-JpegRowReader::JpegRowReader(const std::string& path) : state_(std::make_unique<State>()) {
-  State& s = *state_;
+// Opens the file into `s` and reads its header.
+void OpenAndReadHeader(Decoder& s, const std::string& path, std::uint64_t memoryLimit) {
   s.path = path;
   s.context.reset(new DecodeContext());
   DecodeContext* c = s.context.get();
@@ -331,7 +329,30 @@ JpegRowReader::JpegRowReader(const std::string& path) : state_(std::make_unique<
   if (fstat(c->source.fd, &info) != 0) s.Fail(ErrnoReason(errno));
   if (S_ISDIR(info.st_mode)) s.Fail(ErrnoReason(EISDIR));
 
-  if (!ReadHeaderStep(c)) s.FailFromLibrary();
+  if (!ReadHeaderStep(c, memoryLimit)) s.FailFromLibrary();
+}
+
+}  // namespace
+
+PictureSize ReadJpegSize(const std::string& path) {
+  Decoder s;
+  OpenAndReadHeader(s, path, kNoMemoryLimit);
+  return {std::int64_t(s.context->cinfo.image_width), std::int64_t(s.context->cinfo.image_height)};
+}
+
+struct JpegRowReader::State : Decoder {
+  int width = 0;
+  int height = 0;
+  int rowsRead = 0;
+  bool cmyk = false;
+  std::vector<std::uint8_t> cmykRow;
+};
+
+JpegRowReader::JpegRowReader(const std::string& path, std::uint64_t memoryLimit)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  OpenAndReadHeader(s, path, memoryLimit);
+  DecodeContext* c = s.context.get();
   const long width = long(c->cinfo.image_width), height = long(c->cinfo.image_height);
   if (const auto problem = PictureSizeProblem(width, height)) s.Fail(*problem);
   const J_COLOR_SPACE space = c->cinfo.jpeg_color_space;
@@ -384,14 +405,14 @@ void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
 }
 
 Raster24 ReadJpeg(const std::string& path) {
-  JpegRowReader reader(path);
+  JpegRowReader reader(path, kNoMemoryLimit);
   Raster24 picture;
   try {
     picture = Raster24::WithUndefinedPixels(reader.Width(), reader.Height());
   } catch (const std::bad_alloc&) {
-    throw PictureFileError(PictureFileError::Access::Read, path,
-                           "not enough memory for a " + std::to_string(reader.Width()) + " x " +
-                               std::to_string(reader.Height()) + " picture");
+    ThrowPictureFileError(PictureFileError::Access::Read, path,
+                          "not enough memory for a " + std::to_string(reader.Width()) + " x " +
+                              std::to_string(reader.Height()) + " picture");
   }
   std::uint8_t* rows[kRowsPerBatch];
   for (int y = 0; y < picture.Height();) {
@@ -405,12 +426,19 @@ Raster24 ReadJpeg(const std::string& path) {
 
 // ---- JpegRowWriter
 
+void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int64_t height) {
+  if (width > kMaxJpegSide || height > kMaxJpegSide)
+    ThrowPictureFileError(
+        PictureFileError::Access::Write, path,
+        "picture too large: " + std::to_string(width) + " x " + std::to_string(height));
+}
+
 struct JpegRowWriter::State {
   explicit State(const std::string& target) : file(target) {}
 
   [[noreturn]] void FailFromLibrary() const {
-    throw PictureFileError(PictureFileError::Access::Write, file.Target(),
-                           FailureReason(context->errors, width, height));
+    ThrowPictureFileError(PictureFileError::Access::Write, file.Target(),
+                          FailureReason(context->errors, width, height));
   }
 
   AtomicFile file;
@@ -423,9 +451,10 @@ struct JpegRowWriter::State {
 
 JpegRowWriter::JpegRowWriter(const std::string& path, int width, int height) {
   if (width <= 0 || height <= 0)
-    throw PictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
+    ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   if (const auto problem = WrittenPictureSizeProblem(width, height))
-    throw PictureFileError(PictureFileError::Access::Write, path, *problem);
+    ThrowPictureFileError(PictureFileError::Access::Write, path, *problem);
+  CheckJpegWritableSize(path, width, height);
   state_ = std::make_unique<State>(path);
   State& s = *state_;
   s.width = width;
@@ -476,7 +505,7 @@ void JpegRowWriter::Finish() {
 
 void WriteJpeg(const std::string& path, const Raster24& picture) {
   if (picture.Empty())
-    throw PictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
+    ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   JpegRowWriter writer(path, picture.Width(), picture.Height());
   const std::uint8_t* rows[kRowsPerBatch];
   for (int y = 0; y < picture.Height();) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/raster24.h"
+#include "formats/limits.h"
 
 namespace vellumine {
 
@@ -14,13 +15,28 @@ namespace vellumine {
 // decodes as libjpeg fills it in. Every failure is a PictureFileError(Read, path, reason).
 Raster24 ReadJpeg(const std::string& path);
 
-// Decodes a JPEG file row by row, top to bottom, holding only libjpeg's own buffers, so that
-// a picture of any size streams in memory proportional to its width. The pixels are those
-// ReadJpeg gives. Errors are PictureFileError(Read, path, reason).
+// The size a JPEG file's header declares; only the header is read. Errors as ReadJpeg's.
+PictureSize ReadJpegSize(const std::string& path);
+
+// Decodes a JPEG file row by row, top to bottom, holding only libjpeg's own buffers. The pixels
+// are those ReadJpeg gives. Errors are PictureFileError(Read, path, reason).
+//
+// Memory: a sequential (baseline) file streams in memory proportional to its width. A
+// progressive or other multi-scan file makes libjpeg keep every DCT coefficient of the picture
+// until the last scan: 2 bytes a sample, so about 3 bytes a pixel for colour subsampled 4:2:0,
+// 6 for colour at full resolution, 2 for grey. Such a file needing more than `memoryLimit`
+// bytes is refused when the reader is made, before any row, with "progressive JPEG too large
+// to read row by row: W x H"; the default admits any 4:2:0 colour picture within the size
+// limits (250 million pixels need 750 MB).
+inline constexpr std::uint64_t kJpegRowReaderMemoryLimit = std::uint64_t(1) << 30;
+inline constexpr std::uint64_t kNoMemoryLimit = 0;
+
 class JpegRowReader {
  public:
-  // Opens the file and reads its header; the size limits are checked here.
-  explicit JpegRowReader(const std::string& path);
+  // Opens the file, reads its header and prepares the decoder; the size limits and
+  // `memoryLimit` (kNoMemoryLimit: none) are checked here.
+  explicit JpegRowReader(const std::string& path,
+                         std::uint64_t memoryLimit = kJpegRowReaderMemoryLimit);
   ~JpegRowReader();
   JpegRowReader(JpegRowReader&&) noexcept;
   JpegRowReader& operator=(JpegRowReader&&) noexcept;
@@ -38,6 +54,14 @@ class JpegRowReader {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The largest width and height a JPEG file can be written with (libjpeg's limit).
+inline constexpr std::int64_t kMaxJpegSide = 65500;
+
+// Raises the error the JPEG writers give for a picture of width x height they cannot write
+// because a side exceeds kMaxJpegSide: PictureFileError(Write, path, "picture too large: W x H").
+// Lets callers refuse such a sketch before decoding its photograph.
+void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int64_t height);
 
 // Writes a baseline JPEG of quality 20 (libjpeg's tables for quality 20, forced baseline),
 // colour (YCbCr), not progressive, otherwise libjpeg's defaults, through a temporary file

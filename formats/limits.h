@@ -11,6 +11,11 @@ namespace vellumine {
 inline constexpr std::int64_t kMaxPictureSide = 65535;
 inline constexpr std::int64_t kMaxPicturePixels = 250'000'000;
 
+struct PictureSize {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+};
+
 // Why a picture of width x height pixels cannot be accepted, or nothing when it can: a side of
 // zero or less gives "empty picture", a size over the limits "picture too large: W x H".
 // Decoders ask it with the header's size before allocating anything of the picture's size.

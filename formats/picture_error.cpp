@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/ascii.h"
+
 namespace vellumine {
 namespace {
 
@@ -20,14 +22,22 @@ PictureFileError::PictureFileError(Access access, std::string path, std::string 
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
+void ThrowPictureFileError(PictureFileError::Access access, const std::string& path,
+                           const std::string& reason) {
+  throw PictureFileError(access, path, reason);
+}
+
+std::string LowerFirstLetter(std::string text) {
+  // Only a capital followed by a small letter is lowered, so that "EOF ..." stays as it is.
+  if (text.size() >= 2 && IsAsciiUpper(text[0]) && text[1] >= 'a' && text[1] <= 'z')
+    text[0] = LowerAscii(text[0]);
+  return text;
+}
+
 std::string ErrnoReason(int errorNumber) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
-  std::string text = strerror_r(errorNumber, buffer, sizeof buffer);
-  // Only a capital followed by a small letter is lowered, so that "EOF ..." stays as it is.
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
-    text[0] = char(text[0] - 'A' + 'a');
-  return text;
+  return LowerFirstLetter(strerror_r(errorNumber, buffer, sizeof buffer));
 }
 
 }  // namespace vellumine

@@ -24,6 +24,14 @@ class PictureFileError : public std::runtime_error {
   std::string reason_;
 };
 
+// Throws PictureFileError(access, path, reason): the one place the formats library raises it.
+[[noreturn]] void ThrowPictureFileError(PictureFileError::Access access, const std::string& path,
+                                        const std::string& reason);
+
+// `text` with its first letter lower-cased when it starts a word of small letters ("Bad
+// marker" gives "bad marker", "EOF reached" stays as it is), as reasons are written.
+std::string LowerFirstLetter(std::string text);
+
 // The system's text for an errno value with its first letter lower-cased, as used in reasons:
 // ENOENT gives "no such file or directory".
 std::string ErrnoReason(int errorNumber);

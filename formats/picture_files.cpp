@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "formats/ascii.h"
 #include "formats/bmp.h"
 #include "formats/emf.h"
 #include "formats/jpeg.h"
@@ -10,15 +11,9 @@
 namespace vellumine {
 namespace {
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // Whether `path` contains `lowerText` (lower-case) anywhere, ignoring ASCII letter case.
 bool ContainsIgnoringCase(const std::string& path, std::string_view lowerText) {
-  std::string lower = path;
-  for (char& c : lower) c = LowerAscii(c);
-  return lower.find(lowerText) != std::string::npos;
+  return LowerAscii(path).find(lowerText) != std::string::npos;
 }
 
 std::string_view SaveExtension(PictureFileType type) {
@@ -64,9 +59,20 @@ std::optional<Raster24> ReadPicture(const std::string& path) {
 Raster24 ReadPictureByName(const std::string& path) {
   std::optional<Raster24> picture = ReadPicture(path);
   if (!picture)
-    throw PictureFileError(PictureFileError::Access::Read, path,
-                           "not a JPEG or bitmap file name (.jpg, .jpeg or .bmp)");
+    ThrowPictureFileError(PictureFileError::Access::Read, path,
+                          "not a JPEG or bitmap file name (.jpg, .jpeg or .bmp)");
   return std::move(*picture);
+}
+
+void CheckSketchWritable(const std::string& photoPath, const std::string& outputPath,
+                         PictureFileType type) {
+  if (type != PictureFileType::Jpeg) return;
+  std::optional<PictureSize> size;
+  if (PassesJpegOpenTest(photoPath))
+    size = ReadJpegSize(photoPath);
+  else if (PassesBitmapOpenTest(photoPath))
+    size = ReadBmpSize(photoPath);
+  if (size) CheckJpegWritableSize(outputPath, size->width + 1, size->height + 1);
 }
 
 std::string WritePicture(const std::string& path, const Raster24& sketch, PictureFileType type,

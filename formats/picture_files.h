@@ -31,6 +31,14 @@ std::optional<Raster24> ReadPicture(const std::string& path);
 // PictureFileError "not a JPEG or bitmap file name".
 Raster24 ReadPictureByName(const std::string& path);
 
+// Before a photograph is decoded: raises the error saving its sketch as `type` at `outputPath`
+// would give for the sketch's size (one pixel wider and taller than the photograph), reading
+// only the photograph's header. Only JPEG limits the size beyond the decoders' limits. A JPEG
+// photograph whose header cannot be read raises what reading it would; a bitmap's problems are
+// left for its reading to report.
+void CheckSketchWritable(const std::string& photoPath, const std::string& outputPath,
+                         PictureFileType type);
+
 // Writes the sketch as `type` to the path with its save extension and returns that path. A
 // metafile's frame is the source picture's size, sourceWidth x sourceHeight pixels.
 std::string WritePicture(const std::string& path, const Raster24& sketch, PictureFileType type,

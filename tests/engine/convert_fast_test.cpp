@@ -27,6 +27,48 @@ constexpr int kControlThresholds[] = {0, 30, 200};
 // on black, whose samples all differ by 765 (D = 6120, the largest darkness sum).
 enum class PictureKind { Noise, Faint, Photo, Dots };
 
+const char* KindName(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Noise:
+      return "Noise";
+    case PictureKind::Faint:
+      return "Faint";
+    case PictureKind::Photo:
+      return "Photo";
+    case PictureKind::Dots:
+      break;
+  }
+  return "Dots";
+}
+
+const char* ToolName(DrawingTool tool) {
+  switch (tool) {
+    case DrawingTool::Pen:
+      return "Pen";
+    case DrawingTool::Pencil:
+      return "Pencil";
+    case DrawingTool::Pastel:
+      return "Pastel";
+    case DrawingTool::Brush:
+      return "Brush";
+    case DrawingTool::Eraser:
+      break;
+  }
+  return "Eraser";
+}
+
+// A threshold in a test name: "30", "minus765".
+std::string ThresholdName(int threshold) {
+  return threshold < 0 ? "minus" + std::to_string(-std::int64_t(threshold))
+                       : std::to_string(threshold);
+}
+
+std::string TextureName(int width, int height, TextureLayout layout) {
+  if (width == 0) return "White";
+  return "Texture" + std::to_string(width) + "x" + std::to_string(height) +
+         (layout == TextureLayout::Tile ? "Tiled" : "Stretched");
+}
+
 std::uint8_t Clip(int v) {
   return std::uint8_t(std::clamp(v, 0, 255));
 }
@@ -145,8 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{333, 211, PictureKind::Photo}),
     [](const testing::TestParamInfo<PictureCase>& param) {
       return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) + "_" +
-             std::to_string(int(param.param.kind));
+             KindName(param.param.kind);
     });
+
+// The fast path takes line steps beyond the controls' largest, up to kMaxFastLineStep.
+TEST(FastConvertPictures, MatchesReferenceForLineStepsBeyondTheControls) {
+  static_assert(kMaxFastLineStep == 64, "test the new largest step below");
+  for (int step : {16, 31, 64}) {
+    // Wide enough for a few vectors of kernel columns, tall enough for several bands.
+    const int width = 3 * step + 70, height = 3 * step + 2 * step + 9;
+    for (PictureKind kind : {PictureKind::Noise, PictureKind::Photo}) {
+      const Raster24 source = MakePicture(width, height, kind, unsigned(step));
+      for (DrawingTool tool : kFastTools)
+        for (int threshold : kControlThresholds) {
+          const SketchSettings settings{threshold, step, 1, tool, SketchMode::Automatic};
+          ExpectFastEqualsReference(source, settings, {}, {1, 2});
+        }
+    }
+  }
+}
 
 // Thresholds outside the controls' range, around the limits of the strength (765) and the
 // darkness sum (6120), and textures smaller and larger than the sketch, tiled and stretched.
@@ -202,7 +261,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastConvertThresholdsAndTextures,
                                          BackgroundCase{0, 200, 150, TextureLayout::Tile},
                                          BackgroundCase{30, 5, 3, TextureLayout::Stretch},
                                          BackgroundCase{30, 23, 91, TextureLayout::Stretch},
-                                         BackgroundCase{-20, 200, 150, TextureLayout::Stretch}));
+                                         BackgroundCase{-20, 200, 150, TextureLayout::Stretch}),
+                         [](const testing::TestParamInfo<BackgroundCase>& param) {
+                           const BackgroundCase& c = param.param;
+                           return "T" + ThresholdName(c.threshold) + "_" +
+                                  TextureName(c.textureWidth, c.textureHeight, c.layout);
+                         });
 
 // Guards the tests above against pictures that exercise too little: on the generated pictures
 // each tool's test goes both ways, and the Pencil's darkening reaches saturation (but on the
@@ -363,7 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
                    TextureLayout::Stretch},
         StreamCase{40, 3, {30, 1, 1, DrawingTool::Pen, SketchMode::Automatic}},
         StreamCase{0, 4, {30, 1, 1, DrawingTool::Pen, SketchMode::Automatic}},
-        StreamCase{5, 0, {30, 1, 1, DrawingTool::Pencil, SketchMode::Automatic}}));
+        StreamCase{5, 0, {30, 1, 1, DrawingTool::Pencil, SketchMode::Automatic}}),
+    [](const testing::TestParamInfo<StreamCase>& param) {
+      const StreamCase& c = param.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_" +
+             ToolName(c.settings.tool) + "_L" + std::to_string(c.settings.lineStep) + "_T" +
+             ThresholdName(c.settings.differenceThreshold) + "_" +
+             TextureName(c.textureWidth, c.textureHeight, c.layout);
+    });
 
 TEST(SketchRowStream, RefusesSettingsWithoutAFastPathAndMisuse) {
   EXPECT_THROW(SketchRowStream({30, 3, 1, DrawingTool::Brush, SketchMode::Automatic}, 10, 10),

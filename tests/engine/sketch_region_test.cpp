@@ -48,7 +48,11 @@ TEST_P(ConvertMargins, KernelVisitsRows2LToHMinusLMinus2AndLikewiseColumns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineSteps, ConvertMargins, ::testing::Range(1, 16));
+INSTANTIATE_TEST_SUITE_P(LineSteps, ConvertMargins,
+                         ::testing::Range(kMinLineStep, kMaxLineStep + 1),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string("L").append(std::to_string(param.param));
+                         });
 
 TEST(ConvertReference, SmallPicturesGetOneKernelCallOrNone) {
   // 5 x 5 with L = 1: only (2, 2) can change, and a dark dot there is drawn.

@@ -65,7 +65,7 @@ Rows Letters(const Raster24& picture) {
   return rows;
 }
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const TestBitmapRecipe& s) {
   const bool core = s.headerSize == 12;
   Bytes out(14 + s.headerSize, 0);
   out[0] = 'B';
@@ -177,11 +177,11 @@ const Rows kPurePicture = {"rgbKW", "cmyWK", "WbgrK"};
 
 std::vector<BmpVariant> BmpVariants() {
   std::vector<BmpVariant> cases;
-  const auto add = [&](std::string name, const BmpSpec& spec, const Rows& expected) {
+  const auto add = [&](std::string name, const TestBitmapRecipe& spec, const Rows& expected) {
     cases.push_back({std::move(name), BuildBmp(spec), expected});
   };
 
-  BmpSpec s;
+  TestBitmapRecipe s;
   s = {};
   s.bitsPerPixel = 1;
   s.palette = "KW";
@@ -334,6 +334,23 @@ std::vector<BmpVariant> BmpVariants() {
               0, 2,    2,    0,               // delta right 2
               1, 0x50, 0,    0,    0,    1};  // B, end of line, end of bitmap
   add("Rle4", s, {"YYBYY", "KWBKW", "RGRGR"});
+
+  // Runs reaching past the row's end, as writers that encode rows padded to 4 pixels make
+  // them: the pixels past the end are dropped.
+  s.compression = 1;
+  s.bitsPerPixel = 8;
+  s.pixels = {8, 3, 0, 0,                     // eight R, end of line
+              0, 6, 2, 4, 5, 1, 2, 4,         // absolute W G B K W G
+              2, 1, 0, 0,                     // two K wholly past the end, end of line
+              0, 2, 5, 0, 3, 1, 0, 0, 0, 1};  // delta to the row's end, three K, end of bitmap
+  add("Rle8RunsCutAtRowEnd", s, {"YYYYY", "WGBKW", "RRRRR"});
+
+  s.compression = 2;
+  s.bitsPerPixel = 4;
+  s.pixels = {7, 0x34, 0,    0,                 // R G R G R G R, end of line
+              0, 7,    0x12, 0x51, 0x20, 0x30,  // absolute K W B K W Y R
+              0, 0,    0,    1};                // end of line, end of bitmap
+  add("Rle4RunsCutAtRowEnd", s, {"YYYYY", "KWBKW", "RGRGR"});
   return cases;
 }
 

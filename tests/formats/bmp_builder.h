@@ -26,7 +26,9 @@ Raster24 LetterPicture(const Rows& rows);
 // The letters of a picture, '?' for a colour without a letter.
 Rows Letters(const Raster24& picture);
 
-struct BmpSpec {
+// A recipe for a test bitmap: every header field, the palette, masks and pixel bytes, some of
+// them wrong on purpose.
+struct TestBitmapRecipe {
   std::uint32_t headerSize = 40;                 // the layout written: 12, 40, 52, ..., 124
   std::optional<std::uint32_t> headerSizeField;  // what the header claims, when it lies
   std::int32_t width = 5;
@@ -44,7 +46,7 @@ struct BmpSpec {
 
 // The file: headers, masks (inside headers of 52 bytes and more, else after the header),
 // palette (3-byte entries after a core header, else 4), gap, pixels.
-Bytes BuildBmp(const BmpSpec& spec);
+Bytes BuildBmp(const TestBitmapRecipe& spec);
 
 // Pixel data of uncompressed rows, each padded to 4 bytes, bottom row first unless topDown.
 Bytes EncodeIndexed(const Rows& rows, const std::string& palette, int bitsPerPixel, bool topDown);

@@ -17,7 +17,6 @@
 namespace vellumine {
 namespace {
 
-using formats_test::BmpSpec;
 using formats_test::BuildBmp;
 using formats_test::Bytes;
 using formats_test::kPalettePicture;
@@ -25,6 +24,7 @@ using formats_test::kVariantPalette;
 using formats_test::LetterPicture;
 using formats_test::Letters;
 using formats_test::Rows;
+using formats_test::TestBitmapRecipe;
 
 // ---- Pictures that decode
 
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, BmpDecodes, ::testing::ValuesIn(formats_test:
 
 // Bit fields are scaled to 0..255 as round(v * 255 / max).
 TEST(BmpBitFields, ScaleEachFieldToFullRangeRounded) {
-  BmpSpec s;
+  TestBitmapRecipe s;
   s.width = 4;
   s.height = 1;
   s.bitsPerPixel = 16;
@@ -80,15 +80,15 @@ void PrintTo(const DamagedCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-BmpSpec Valid24() {
-  BmpSpec s;
+TestBitmapRecipe Valid24() {
+  TestBitmapRecipe s;
   s.bitsPerPixel = 24;
   s.pixels = formats_test::EncodeBgr(kPalettePicture, 3, false);
   return s;
 }
 
-BmpSpec Valid8() {
-  BmpSpec s;
+TestBitmapRecipe Valid8() {
+  TestBitmapRecipe s;
   s.bitsPerPixel = 8;
   s.palette = kVariantPalette;
   s.colorsUsed = 6;
@@ -96,8 +96,8 @@ BmpSpec Valid8() {
   return s;
 }
 
-BmpSpec Rle8(Bytes stream) {
-  BmpSpec s = Valid8();
+TestBitmapRecipe Rle8(Bytes stream) {
+  TestBitmapRecipe s = Valid8();
   s.compression = 1;
   s.pixels = std::move(stream);
   return s;
@@ -108,10 +108,10 @@ std::vector<DamagedCase> DamagedCases() {
   const auto add = [&](std::string name, Bytes file, std::string reason) {
     cases.push_back({std::move(name), std::move(file), std::move(reason)});
   };
-  const auto addSpec = [&](std::string name, const BmpSpec& spec, std::string reason) {
+  const auto addSpec = [&](std::string name, const TestBitmapRecipe& spec, std::string reason) {
     add(std::move(name), BuildBmp(spec), std::move(reason));
   };
-  const auto with = [](BmpSpec s, auto change) {
+  const auto with = [](TestBitmapRecipe s, auto change) {
     change(s);
     return s;
   };
@@ -125,7 +125,7 @@ std::vector<DamagedCase> DamagedCases() {
   add("CutInInfoHeader", Bytes(valid.begin(), valid.begin() + 30), "truncated file");
   add("CutInPixels", Bytes(valid.begin(), valid.end() - 1), "truncated file");
   {
-    BmpSpec s = Valid8();
+    TestBitmapRecipe s = Valid8();
     s.pixelOffset = 54 + 6 * 4 - 1;  // palette reaches into the pixel data
     addSpec("PaletteOverlapsPixels", s, "palette of 6 colours overlaps the pixel data");
   }
@@ -134,53 +134,62 @@ std::vector<DamagedCase> DamagedCases() {
     cut.resize(54 + 3 * 4);  // the palette itself is cut
     add("CutInPalette", cut, "truncated file");
   }
-  addSpec("PixelOffsetInsideHeaders", with(Valid24(), [](BmpSpec& s) { s.pixelOffset = 20; }),
+  addSpec("PixelOffsetInsideHeaders",
+          with(Valid24(), [](TestBitmapRecipe& s) { s.pixelOffset = 20; }),
           "pixel data offset 20 inside the headers");
-  addSpec("PixelOffsetPastEnd", with(Valid24(), [](BmpSpec& s) { s.pixelOffset = 5000; }),
+  addSpec("PixelOffsetPastEnd", with(Valid24(), [](TestBitmapRecipe& s) { s.pixelOffset = 5000; }),
           "truncated file");
-  addSpec("HeaderSizeUnknown", with(Valid24(), [](BmpSpec& s) { s.headerSizeField = 200; }),
+  addSpec("HeaderSizeUnknown",
+          with(Valid24(), [](TestBitmapRecipe& s) { s.headerSizeField = 200; }),
           "unsupported header size 200");
-  addSpec("HeaderSizeLongerThanFile",
-          with(Valid24(), [](BmpSpec& s) { s.headerSizeField = 124, s.pixels.resize(20); }),
-          "truncated file");
-  addSpec("BitDepth7", with(Valid24(), [](BmpSpec& s) { s.bitsPerPixel = 7; }),
+  addSpec(
+      "HeaderSizeLongerThanFile",
+      with(Valid24(), [](TestBitmapRecipe& s) { s.headerSizeField = 124, s.pixels.resize(20); }),
+      "truncated file");
+  addSpec("BitDepth7", with(Valid24(), [](TestBitmapRecipe& s) { s.bitsPerPixel = 7; }),
           "unsupported bit depth 7");
   addSpec("BitDepth16InCoreHeader",
-          with(Valid24(), [](BmpSpec& s) { s.headerSize = 12, s.bitsPerPixel = 16; }),
+          with(Valid24(), [](TestBitmapRecipe& s) { s.headerSize = 12, s.bitsPerPixel = 16; }),
           "unsupported bit depth 16");
-  addSpec("CompressionJpeg", with(Valid24(), [](BmpSpec& s) { s.compression = 4; }),
+  addSpec("CompressionJpeg", with(Valid24(), [](TestBitmapRecipe& s) { s.compression = 4; }),
           "unsupported compression 4");
-  addSpec("Rle8At4Bits", with(Valid8(), [](BmpSpec& s) { s.compression = 1, s.bitsPerPixel = 4; }),
+  addSpec("Rle8At4Bits",
+          with(Valid8(), [](TestBitmapRecipe& s) { s.compression = 1, s.bitsPerPixel = 4; }),
           "RLE8 compression needs 8 bits per pixel, not 4");
-  addSpec("Rle4At8Bits", with(Valid8(), [](BmpSpec& s) { s.compression = 2; }),
+  addSpec("Rle4At8Bits", with(Valid8(), [](TestBitmapRecipe& s) { s.compression = 2; }),
           "RLE4 compression needs 4 bits per pixel, not 8");
   addSpec("BitFieldsAt24Bits",
           with(Valid24(),
-               [](BmpSpec& s) {
+               [](TestBitmapRecipe& s) {
                  s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF};
                }),
           "bit-field compression needs 16 or 32 bits per pixel, not 24");
-  addSpec("TwoPlanes", with(Valid24(), [](BmpSpec& s) { s.planes = 2; }), "bad plane count 2");
-  addSpec("ZeroWidth", with(Valid24(), [](BmpSpec& s) { s.width = 0; }), "empty picture");
-  addSpec("ZeroHeight", with(Valid24(), [](BmpSpec& s) { s.height = 0; }), "empty picture");
-  addSpec("NegativeWidth", with(Valid24(), [](BmpSpec& s) { s.width = -5; }), "negative width -5");
-  addSpec("Huge", with(Valid24(), [](BmpSpec& s) { s.width = 70000, s.height = 70000; }),
+  addSpec("TwoPlanes", with(Valid24(), [](TestBitmapRecipe& s) { s.planes = 2; }),
+          "bad plane count 2");
+  addSpec("ZeroWidth", with(Valid24(), [](TestBitmapRecipe& s) { s.width = 0; }), "empty picture");
+  addSpec("ZeroHeight", with(Valid24(), [](TestBitmapRecipe& s) { s.height = 0; }),
+          "empty picture");
+  addSpec("NegativeWidth", with(Valid24(), [](TestBitmapRecipe& s) { s.width = -5; }),
+          "negative width -5");
+  addSpec("Huge", with(Valid24(), [](TestBitmapRecipe& s) { s.width = 70000, s.height = 70000; }),
           "picture too large: 70000 x 70000");
-  addSpec("TooManyPixels", with(Valid24(), [](BmpSpec& s) { s.width = 20000, s.height = 20000; }),
+  addSpec("TooManyPixels",
+          with(Valid24(), [](TestBitmapRecipe& s) { s.width = 20000, s.height = 20000; }),
           "picture too large: 20000 x 20000");
-  addSpec("MostNegativeHeight", with(Valid24(), [](BmpSpec& s) { s.height = INT32_MIN; }),
+  addSpec("MostNegativeHeight", with(Valid24(), [](TestBitmapRecipe& s) { s.height = INT32_MIN; }),
           "picture too large: 5 x 2147483648");
-  addSpec("PaletteIndexOutOfRange8", with(Valid8(), [](BmpSpec& s) { s.pixels[4 + 8] = 40; }),
+  addSpec("PaletteIndexOutOfRange8",
+          with(Valid8(), [](TestBitmapRecipe& s) { s.pixels[4 + 8] = 40; }),
           "bad palette index 40 in row 1");
   {
-    BmpSpec s = Valid8();
+    TestBitmapRecipe s = Valid8();
     s.bitsPerPixel = 4;
     s.pixels = formats_test::EncodeIndexed(kPalettePicture, kVariantPalette, 4, false);
     s.pixels[1] = 0x09;  // bottom row, third pixel: index 0 is fine, index 9 is not
     addSpec("PaletteIndexOutOfRange4", s, "bad palette index 9 in row 2");
   }
   {
-    BmpSpec s = Valid8();
+    TestBitmapRecipe s = Valid8();
     s.bitsPerPixel = 1;
     s.palette = "K";
     s.colorsUsed = 1;
@@ -188,11 +197,8 @@ std::vector<DamagedCase> DamagedCases() {
     s.pixels[8] = 0x08;  // top row, fifth pixel is index 1 of a one-colour palette
     addSpec("PaletteIndexOutOfRange1", s, "bad palette index 1 in row 0");
   }
-  addSpec("TopDownRle", with(Rle8({0, 1}), [](BmpSpec& s) { s.height = -3; }),
+  addSpec("TopDownRle", with(Rle8({0, 1}), [](TestBitmapRecipe& s) { s.height = -3; }),
           "top-down RLE bitmap");
-  addSpec("RleRunOverflowsRow", Rle8({6, 1, 0, 1}), "RLE run past the end of row 2");
-  addSpec("RleAbsoluteRunOverflowsRow", Rle8({3, 1, 0, 3, 1, 1, 1, 0, 0, 1}),
-          "RLE run past the end of row 2");
   addSpec("RleRunPastLastRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}), "RLE data past the last row");
   addSpec("RleEndOfLinePastLastRow", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
           "RLE data past the last row");
@@ -205,14 +211,14 @@ std::vector<DamagedCase> DamagedCases() {
   addSpec("RleAbsoluteRunCut", Rle8({0, 5, 1, 1, 1}), "truncated file");
   addSpec("RleDeltaCut", Rle8({0, 2, 1}), "truncated file");
   {
-    BmpSpec s = Valid8();
+    TestBitmapRecipe s = Valid8();
     s.bitsPerPixel = 4;
     s.compression = 2;
     s.pixels = {3, 0x16, 0, 1};  // the run alternates 1, 6, 1: index 6 is beyond the palette
     addSpec("Rle4BadIndex", s, "bad palette index 6 in row 2");
   }
   const auto fields = [](std::vector<std::uint32_t> masks) {
-    BmpSpec s;
+    TestBitmapRecipe s;
     s.bitsPerPixel = 16;
     s.compression = 3;
     s.masks = std::move(masks);
@@ -222,10 +228,16 @@ std::vector<DamagedCase> DamagedCases() {
   addSpec("MasksOverlap", fields({0xF800, 0x0FE0, 0x001F}), "overlapping colour masks");
   addSpec("MaskWithGap", fields({0xF801, 0x07E0, 0x001E}), "colour mask with a gap");
   addSpec("MaskEmpty", fields({0xF800, 0, 0x001F}), "empty colour mask");
+  addSpec("MasksMissingAfterInfoHeader", fields({}), "colour masks missing");
+  {
+    TestBitmapRecipe s = fields({0, 0, 0});
+    s.headerSize = 52;  // the masks' place inside the header holds zeros
+    addSpec("MasksMissingInV2Header", s, "colour masks missing");
+  }
   addSpec("MaskWiderThanPixel", fields({0x1F0000, 0x07E0, 0x001F}),
           "colour mask wider than 16 bits");
   {
-    BmpSpec s = fields({0xF800, 0x07E0, 0x001F});
+    TestBitmapRecipe s = fields({0xF800, 0x07E0, 0x001F});
     Bytes file = BuildBmp(s);
     file.resize(54 + 8);  // the masks after the info header are cut
     add("MasksCut", file, "truncated file");
@@ -289,6 +301,27 @@ TEST(BmpFixtures, Rle8PaletteFixtureIsTheGreyCameraPicture) {
   }
   EXPECT_GT(levels.size(), 32u);
   EXPECT_LT(double(difference) / (512.0 * 512.0), 6.0);
+}
+
+// ImageMagick encodes each row of an RLE8 file padded to a multiple of 4 pixels, so every row's
+// runs of this 7-pixel-wide file reach one pixel past its end.
+TEST(BmpFixtures, Rle8RowsRunningPastAnOddWidthDecodeAsTheirSourcePicture) {
+  const std::string rlePath = formats_test::FixturePath("odd-width-rle8.bmp");
+  const Bytes file = formats_test::ReadBytes(rlePath);
+  ASSERT_EQ(formats_test::U32At(file, 30), 1u);  // BI_RLE8
+  const Raster24 rle = ReadBmp(rlePath);
+  const Raster24 plain = ReadBmp(formats_test::FixturePath("odd-width-24bit.bmp"));
+  ASSERT_EQ(rle.Width(), 7);
+  ASSERT_EQ(rle.Height(), 5);
+  EXPECT_TRUE(rle == plain);
+  // Corners drawn in the source: red top left, black top right, green bottom right.
+  const auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = rle.Row(y) + 3 * x;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  EXPECT_EQ(rgb(0, 0), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(6, 0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(rgb(6, 4), (std::array<int, 3>{0, 128, 0}));
 }
 
 TEST(BmpFixtures, Uncompressed24BitFixtureRowsMatchTheFileBottomUp) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "formats/picture_error.h"
 #include "tests/formats/test_files.h"
@@ -136,6 +137,90 @@ TEST_P(JpegFixture, RowReaderGivesTheSameRows) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixture,
                          ::testing::Values("chelsea.jpg", "camera-gray.jpg"));
+
+// A progressive colour JPEG, 4:2:0, written with libjpeg's own progression.
+void WriteProgressiveJpeg(const std::string& path, const Raster24& picture) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = JDIMENSION(picture.Width());
+  cinfo.image_height = JDIMENSION(picture.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  for (int y = 0; y < picture.Height(); ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.Row(y));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(file);
+}
+
+// A progressive file keeps all its coefficients: 2 bytes a sample, here 64 x 64 luma blocks and
+// 32 x 32 blocks of each chroma component of 64 samples each.
+TEST(JpegRowReader, ProgressiveFileNeedsItsCoefficientsInMemoryAndIsRefusedAboveTheLimit) {
+  TempDir dir;
+  const std::string progressive = dir.File("progressive.jpg");
+  const Raster24 picture = formats_test::PatternPicture(512, 512);
+  WriteProgressiveJpeg(progressive, picture);
+  constexpr std::uint64_t kCoefficientBytes = (64 * 64 + 2 * 32 * 32) * 64 * 2;  // 768 KB
+  const auto reasonOf = [&](std::uint64_t limit) -> std::string {
+    try {
+      JpegRowReader reader(progressive, limit);
+      std::vector<std::uint8_t> row(picture.Stride());
+      for (int y = 0; y < reader.Height(); ++y) reader.ReadRow(row.data());
+      return "read";
+    } catch (const PictureFileError& error) {
+      return error.Reason();
+    }
+  };
+  EXPECT_EQ(reasonOf(kCoefficientBytes - 1),
+            "progressive JPEG too large to read row by row: 512 x 512");
+  // libjpeg's own small buffers count too: less than 256 KB at this width.
+  EXPECT_EQ(reasonOf(kCoefficientBytes + (256 << 10)), "read");
+  EXPECT_EQ(reasonOf(1), "progressive JPEG too large to read row by row: 512 x 512");
+  EXPECT_EQ(reasonOf(kJpegRowReaderMemoryLimit), "read");
+  // ReadJpeg holds the whole picture anyway and sets no limit.
+  EXPECT_TRUE(ReadJpeg(progressive) == ReferenceDecode(progressive));
+
+  // A sequential file needs nothing of the picture's size: any limit will do.
+  const std::string sequential = dir.File("sequential.jpg");
+  WriteJpeg(sequential, picture);
+  JpegRowReader reader(sequential, 1);
+  std::vector<std::uint8_t> row(picture.Stride());
+  for (int y = 0; y < reader.Height(); ++y) reader.ReadRow(row.data());
+}
+
+TEST(JpegWritableSize, SidesUpTo65500AndTheWritersRaiseTheSameError) {
+  TempDir dir;
+  const std::string path = dir.File("wide.jpg");
+  EXPECT_NO_THROW(CheckJpegWritableSize(path, 65500, 65500));
+  for (const auto& [width, height] : {std::pair{65501, 3}, std::pair{3, 65501}}) {
+    const std::string expected = "cannot write " + path +
+                                 ": picture too large: " + std::to_string(width) + " x " +
+                                 std::to_string(height);
+    try {
+      CheckJpegWritableSize(path, width, height);
+      ADD_FAILURE() << width << " x " << height << " passed";
+    } catch (const PictureFileError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+      EXPECT_EQ(error.AccessType(), PictureFileError::Access::Write);
+    }
+    try {
+      JpegRowWriter writer(path, width, height);
+      ADD_FAILURE() << width << " x " << height << " written";
+    } catch (const PictureFileError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+}
 
 TEST(JpegRead, GreyscaleFileGivesGreyPixels) {
   const Raster24 picture = ReadJpeg(FixturePath("camera-gray.jpg"));

@@ -153,6 +153,36 @@ INSTANTIATE_TEST_SUITE_P(
       return side(param.param.width) + "x" + side(param.param.height);
     });
 
+// Photographs 65,500 pixels wide or tall are readable, but their sketches are one pixel too
+// large for a JPEG file: refused from the header, before anything is decoded.
+TEST(SizeLimits, SketchTooLargeForJpegIsRefusedFromThePhotographsHeader) {
+  TempDir dir;
+  const std::string output = dir.File("sketch.jpg");
+  const std::string wideJpeg = dir.File("wide.jpg"), narrowJpeg = dir.File("narrow.jpg");
+  WriteJpeg(wideJpeg, Raster24(65500, 2));
+  WriteJpeg(narrowJpeg, Raster24(65499, 2));
+  formats_test::TestBitmapRecipe tallBmp;  // the header alone: only it is read
+  tallBmp.width = 3;
+  tallBmp.height = -65500;
+  const std::string tallBitmap = dir.File("tall.bmp");
+  formats_test::WriteBytes(tallBitmap, formats_test::BuildBmp(tallBmp));
+
+  const auto reasonOf = [&](const std::string& photo, PictureFileType type) -> std::string {
+    try {
+      CheckSketchWritable(photo, output, type);
+      return "writable";
+    } catch (const PictureFileError& error) {
+      EXPECT_EQ(error.Path(), output);
+      return error.Reason();
+    }
+  };
+  EXPECT_EQ(reasonOf(wideJpeg, PictureFileType::Jpeg), "picture too large: 65501 x 3");
+  EXPECT_EQ(reasonOf(tallBitmap, PictureFileType::Jpeg), "picture too large: 4 x 65501");
+  EXPECT_EQ(reasonOf(narrowJpeg, PictureFileType::Jpeg), "writable");
+  EXPECT_EQ(reasonOf(wideJpeg, PictureFileType::Bitmap), "writable");
+  EXPECT_EQ(reasonOf(dir.File("missing.bmp"), PictureFileType::Jpeg), "writable");
+}
+
 TEST(SizeLimits, WrittenPicturesMayBeOnePixelLargerEachWay) {
   // The sketch of the largest photograph a decoder accepts must still be writable.
   EXPECT_FALSE(WrittenPictureSizeProblem(65536, 5));

@@ -34,4 +34,13 @@ bool CanStream(const ConvertJob& job);
 // at the output path when it fails.
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best);
 
+// The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows
+// them. Fails as RunConvertJob does.
+struct ConvertedPictures {
+  Raster24 photograph;
+  Raster24 sketch;
+  std::string path;  // the path written
+};
+ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job);
+
 }  // namespace vellumine

@@ -1,6 +1,5 @@
 // Runs the vellumine-batch executable as a script would and checks what it leaves behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "formats/bmp.h"
 #include "tests/cli/cli_test_util.h"
@@ -14,25 +13,8 @@ using testing::TemporaryFolder;
 using testing::WriteWholeFile;
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct CommandResult {
-  int status;
-  std::string out, err;
-};
-
-CommandResult RunProgram(const char* program, const std::vector<std::string>& arguments) {
-  TemporaryFolder logs;
-  std::string command = Quote(program);
-  for (const std::string& argument : arguments) command.append(" ").append(Quote(argument));
-  const std::string out = logs / "stdout", err = logs / "stderr";
-  const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
-}
+using testing::CommandResult;
+using testing::RunProgram;
 
 CommandResult Batch(const std::vector<std::string>& arguments) {
   return RunProgram(VELLUMINE_BATCH, arguments);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
 #include <new>
 
 #include "batch/batch_naming.h"
@@ -41,6 +42,12 @@ std::string ClaimOutputPath(const std::string& source, const std::string& outFol
   throw PictureFileError(PictureFileError::Access::Write, path, ErrnoReason(errno));
 }
 
+// Reads a photograph on a thread of its own, so that the next photograph is decoded while the
+// current one is drawn and written.
+std::future<Raster24> ReadAhead(const std::string& path) {
+  return std::async(std::launch::async, [path] { return ReadPictureByName(path); });
+}
+
 }  // namespace
 
 bool IsExistingFolder(const std::string& path) {
@@ -58,6 +65,9 @@ BatchRun::BatchRun(std::vector<std::string> sources, std::string outFolder,
 BatchResult BatchRun::Run() {
   BatchResult result;
   const std::size_t count = sources_.size();
+  const bool keep = pictures_ == BatchPictures::Keep;
+  std::future<Raster24> next;
+  if (keep && count > 0) next = ReadAhead(sources_[0]);
   for (std::size_t i = 0; i < count; ++i) {
     if (StopRequested()) {
       result.outcome = BatchOutcome::Stopped;
@@ -73,8 +83,10 @@ BatchResult BatchRun::Run() {
       claimed = ClaimOutputPath(source, outFolder_, i);
       const ConvertJob job{source,       claimed,     look.settings,
                            look.texture, look.layout, BatchOutputType(source)};
-      if (pictures_ == BatchPictures::Keep) {
-        ConvertedPictures converted = RunConvertJobKeepingPictures(job);
+      if (keep) {
+        Raster24 photograph = next.get();
+        if (i + 1 < count) next = ReadAhead(sources_[i + 1]);
+        ConvertedPictures converted = RunConvertJobKeepingPictures(job, std::move(photograph));
         done.output = std::move(converted.path);
         done.photograph = std::make_shared<const Raster24>(std::move(converted.photograph));
         done.sketch = std::make_shared<const Raster24>(std::move(converted.sketch));

@@ -148,9 +148,10 @@ std::string RunStreaming(const ConvertJob& job, const std::optional<Raster24>& t
   return outputPath;
 }
 
-ConvertedPictures ConvertInMemory(const ConvertJob& job, const std::optional<Raster24>& texture) {
+ConvertedPictures ConvertInMemory(const ConvertJob& job, const std::optional<Raster24>& texture,
+                                  Raster24 photograph) {
   ConvertedPictures pictures;
-  pictures.photograph = ReadPictureByName(job.photo);
+  pictures.photograph = std::move(photograph);
   const Raster24& photo = pictures.photograph;
   pictures.sketch =
       Convert(photo, job.settings, SketchBackground{texture ? &*texture : nullptr, job.layout});
@@ -178,13 +179,15 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
     return RunStreaming(job, texture, outputPath);
   }
 
-  return ConvertInMemory(job, texture).path;
+  return ConvertInMemory(job, texture, ReadPictureByName(job.photo)).path;
 }
 
-ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job) {
+ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
+                                               std::optional<Raster24> photograph) {
   std::optional<Raster24> texture;
   if (job.texture) texture = ReadPictureByName(*job.texture);
-  return ConvertInMemory(job, texture);
+  if (!photograph) photograph = ReadPictureByName(job.photo);
+  return ConvertInMemory(job, texture, std::move(*photograph));
 }
 
 }  // namespace vellumine

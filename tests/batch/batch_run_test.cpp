@@ -44,7 +44,10 @@ struct RunFixture {
   }
 };
 
-TEST(BatchRun, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
+// Both ways of running: streaming each picture, or keeping the pictures (read one ahead).
+class BatchRunModes : public ::testing::TestWithParam<BatchPictures> {};
+
+TEST_P(BatchRunModes, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
   RunFixture k;
   std::vector<std::size_t> asked, done;
   BatchCallbacks callbacks;
@@ -54,10 +57,10 @@ TEST(BatchRun, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
   };
   callbacks.pictureDone = [&](const BatchPictureDone& picture) {
     EXPECT_EQ(picture.count, 3u);
-    EXPECT_EQ(picture.photograph, nullptr);
+    EXPECT_EQ(picture.photograph != nullptr, GetParam() == BatchPictures::Keep);
     done.push_back(picture.index);
   };
-  const BatchResult result = BatchRun(k.list, k.out.Path().string(), callbacks).Run();
+  const BatchResult result = BatchRun(k.list, k.out.Path().string(), callbacks, GetParam()).Run();
 
   EXPECT_EQ(result.outcome, BatchOutcome::Failed);
   EXPECT_EQ(result.written, 1u);
@@ -130,7 +133,7 @@ void RunInWorker(void* context) {
 
 // Stop from another thread while a picture is being written: that picture is finished, no later
 // one is started.
-TEST(BatchRun, StopEndsTheRunAfterTheCurrentPicture) {
+TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
   RunFixture k;
   const std::vector<std::string> list(5, k.list[0]);
   std::promise<void> firstDone, stopped;
@@ -142,7 +145,7 @@ TEST(BatchRun, StopEndsTheRunAfterTheCurrentPicture) {
     firstDone.set_value();
     stoppedFuture.wait();
   };
-  BatchRun run(list, k.out.Path().string(), callbacks);
+  BatchRun run(list, k.out.Path().string(), callbacks, GetParam());
   WorkerRun work{&run, {}};
   DoConv worker(true, RunInWorker, &work);
   worker.Resume();
@@ -156,6 +159,9 @@ TEST(BatchRun, StopEndsTheRunAfterTheCurrentPicture) {
   EXPECT_EQ(work.result.written, 1u);
   EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,
+                         ::testing::Values(BatchPictures::Discard, BatchPictures::Keep));
 
 TEST(DoConv, RunsTheRoutineOnceAndKeepsWhatItThrew) {
   int calls = 0;

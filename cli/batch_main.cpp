@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   runningBatch = &run;
   struct sigaction action = {};
   action.sa_handler = StopAfterThisPicture;
+  action.sa_flags = SA_RESTART;  // the picture being read or written goes on undisturbed
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -125,8 +126,11 @@ int main(int argc, char** argv) {
     case BatchOutcome::Stopped:
       std::fprintf(stderr, "vellumine-batch: stopped after %zu of %zu pictures\n", result.written,
                    list.Size());
-      signal(stopSignal, SIG_DFL);
-      raise(stopSignal);
+      // Ended by a signal: end as that signal would have, so that a calling script stops too.
+      if (stopSignal != 0) {
+        signal(stopSignal, SIG_DFL);
+        raise(stopSignal);
+      }
       return kFailure;
     case BatchOutcome::Failed:
       break;

@@ -21,7 +21,7 @@ class Thread {
   // Starts Execute on a new thread; later calls do nothing.
   void Resume() {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable() || started_) return;
+    if (started_) return;
     started_ = true;
     thread_ = std::thread([this] {
       try {

@@ -1,5 +1,14 @@
 // Runs the vellumine-batch executable as a script would and checks what it leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "formats/bmp.h"
 #include "tests/cli/cli_test_util.h"
@@ -72,6 +81,58 @@ TEST(BatchCommand, FailingPictureEndsTheRunWithItsName) {
   EXPECT_NE(run.err.find(k.a / "broken.jpg"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("not a JPEG file"), std::string::npos) << run.err;
   EXPECT_EQ(k.out.EntryCount(), 1);
+}
+
+// Ctrl+C while a picture is being read: that picture is finished, no later one is started, and
+// the tool ends by the signal. The picture being read is a named pipe, so the test decides when
+// its bytes arrive.
+TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
+  TemporaryFolder src, out;
+  fs::copy_file(Fixture("chelsea.jpg"), src / "a.jpg");
+  ASSERT_EQ(mkfifo((src / "b.jpg").c_str(), 0600), 0);
+  fs::copy_file(Fixture("chelsea.jpg"), src / "c.jpg");
+
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, lines[0]);
+  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out.Path().string(),
+                                        src.Path().string()};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, VELLUMINE_BATCH, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(lines[1]);
+
+  // Once the tool has the pipe open for reading, it is inside the second picture.
+  int writer = -1;
+  for (int wait = 0; wait < 1000 && writer < 0; ++wait) {
+    writer = open((src / "b.jpg").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0);
+  kill(child, SIGINT);
+  fcntl(writer, F_SETFL, 0);
+  const std::string photo = ReadWholeFile(Fixture("chelsea.jpg"));
+  EXPECT_EQ(write(writer, photo.data(), photo.size()), ssize_t(photo.size()));
+  close(writer);
+
+  std::string printed;
+  char buffer[256];
+  for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  close(lines[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::string folder = out.Path().string();
+  EXPECT_EQ(printed, src / "a.jpg" + " -> " + folder + "/a.jpg\n" + src / "b.jpg" + " -> " +
+                         folder + "/b.jpg\n");
+  EXPECT_EQ(out.EntryCount(), 2);
+  EXPECT_EQ(ReadWholeFile(folder + "/b.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 struct UsageCase {

@@ -70,8 +70,8 @@ constexpr std::pair<const char*, PictureFileType> kTypes[] = {
 
 }  // namespace
 
-ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
-  ConvertRequest request;
+std::vector<std::string> ParseSketchOptions(std::span<const std::string> arguments,
+                                            ConvertRequest& request, const ExtraOption& extra) {
   std::vector<std::string> files;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -103,7 +103,7 @@ ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
     if (argument == "--help" || argument == "-h") {
       noValue();
       request.help = true;
-      return request;
+      return files;
     } else if (argument == "--precision") {
       request.precision = ParseNumber(argument, value(), kMinPrecision, kMaxPrecision);
     } else if (argument == "--line") {
@@ -124,10 +124,17 @@ ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
       request.animate = ParseNumber(argument, value(), 1, 100);
     } else if (argument == "--gif-size") {
       request.gifSize = ParseNumber(argument, value(), 0, 10);
-    } else {
+    } else if (!extra || !extra(argument, value)) {
       throw UsageError("unknown option " + argument);
     }
   }
+  return files;
+}
+
+ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
+  ConvertRequest request;
+  const std::vector<std::string> files = ParseSketchOptions(arguments, request);
+  if (request.help) return request;
   if (files.size() != 2)
     throw UsageError(files.size() < 2 ? "PHOTO and OUTPUT are required"
                                       : "too many arguments: \"" + files[2] + "\"");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -38,6 +40,18 @@ struct ConvertRequest {
 // Parses the arguments after the program name; throws UsageError. With --help, `help` is set and
 // nothing else is required.
 ConvertRequest ParseCommandLine(std::span<const std::string> arguments);
+
+// An option of another tool: given the option's name (without an inline "=value") and a function
+// that takes its value, returns whether it knew the option.
+using ExtraOption =
+    std::function<bool(const std::string& option, const std::function<std::string()>& value)>;
+
+// Parses the converter's options into `request` and returns the other arguments in order (all of
+// them after "--"). Options it does not know go to `extra`; throws UsageError. With --help, `help`
+// is set and parsing stops.
+std::vector<std::string> ParseSketchOptions(std::span<const std::string> arguments,
+                                            ConvertRequest& request,
+                                            const ExtraOption& extra = nullptr);
 
 // The type an output name asks for: ".jpg" or ".jpeg" at its end gives Jpeg, ".bmp" Bitmap,
 // ".wmf" Metafile (ignoring case); anything else Bitmap.

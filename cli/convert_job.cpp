@@ -148,6 +148,18 @@ std::string RunStreaming(const ConvertJob& job, const std::optional<Raster24>& t
   return outputPath;
 }
 
+ConvertedPictures ConvertInMemory(const ConvertJob& job, const std::optional<Raster24>& texture,
+                                  Raster24 photograph) {
+  ConvertedPictures pictures;
+  pictures.photograph = std::move(photograph);
+  const Raster24& photo = pictures.photograph;
+  pictures.sketch =
+      Convert(photo, job.settings, SketchBackground{texture ? &*texture : nullptr, job.layout});
+  pictures.path =
+      WritePicture(job.output, pictures.sketch, job.type, photo.Width(), photo.Height());
+  return pictures;
+}
+
 }  // namespace
 
 bool CanStream(const ConvertJob& job) {
@@ -168,10 +180,15 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
     return RunStreaming(job, texture, outputPath);
   }
 
-  const Raster24 source = ReadPictureByName(job.photo);
-  const Raster24 sketch =
-      Convert(source, job.settings, SketchBackground{texture ? &*texture : nullptr, job.layout});
-  return WritePicture(job.output, sketch, job.type, source.Width(), source.Height());
+  return ConvertInMemory(job, texture, ReadPictureByName(job.photo)).path;
+}
+
+ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
+                                               std::optional<Raster24> photograph) {
+  std::optional<Raster24> texture;
+  if (job.texture) texture = ReadPictureByName(*job.texture);
+  if (!photograph) photograph = ReadPictureByName(job.photo);
+  return ConvertInMemory(job, texture, std::move(*photograph));
 }
 
 }  // namespace vellumine

@@ -34,4 +34,15 @@ bool CanStream(const ConvertJob& job);
 // at the output path when it fails.
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best);
 
+// The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows
+// them. `photograph`, when given, is job.photo already read (by a caller that reads the next
+// photograph while this one is drawn). Fails as RunConvertJob does.
+struct ConvertedPictures {
+  Raster24 photograph;
+  Raster24 sketch;
+  std::string path;  // the path written
+};
+ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
+                                               std::optional<Raster24> photograph = std::nullopt);
+
 }  // namespace vellumine

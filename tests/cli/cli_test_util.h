@@ -1,12 +1,14 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vellumine::testing {
 
@@ -47,6 +49,29 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 inline std::string Fixture(const std::string& name) {
   return std::string(VELLUMINE_FIXTURES) + "/" + name;
+}
+
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct CommandResult {
+  int status;  // the exit status, -1 when the program did not exit
+  std::string out, err;
+};
+
+// Runs a program with these arguments and returns its exit status and what it printed.
+inline CommandResult RunProgram(const std::string& program,
+                                const std::vector<std::string>& arguments) {
+  TemporaryFolder logs;
+  std::string command = ShellQuote(program);
+  for (const std::string& argument : arguments) command.append(" ").append(ShellQuote(argument));
+  const std::string out = logs / "stdout", err = logs / "stderr";
+  const int status =
+      std::system((command + " >" + ShellQuote(out) + " 2>" + ShellQuote(err)).c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
 }
 
 }  // namespace vellumine::testing

@@ -1,6 +1,5 @@
 // Runs the vellumine-convert executable as a script would and checks what it leaves behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "formats/bmp.h"
 #include "tests/cli/cli_test_util.h"
@@ -12,27 +11,10 @@ using testing::Fixture;
 using testing::ReadWholeFile;
 using testing::TemporaryFolder;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using testing::CommandResult;
 
-struct CommandResult {
-  int status;
-  std::string out, err;
-};
-
-CommandResult Convert(const TemporaryFolder& folder, const std::vector<std::string>& arguments) {
-  std::string command = Quote(VELLUMINE_CONVERT);
-  for (const std::string& argument : arguments) command.append(" ").append(Quote(argument));
-  const std::string out = folder / "stdout.txt", err = folder / "stderr.txt";
-  const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  CommandResult run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out),
-                    ReadWholeFile(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
+CommandResult Convert(const TemporaryFolder&, const std::vector<std::string>& arguments) {
+  return testing::RunProgram(VELLUMINE_CONVERT, arguments);
 }
 
 TEST(ConvertCommand, ConvertsAndAppendsTheExtension) {

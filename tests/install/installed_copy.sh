@@ -13,6 +13,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 expect() { [ -e "$prefix/$1" ] || { echo "missing after install: $1"; exit 1; }; }
 expect bin/vellumine
 expect bin/vellumine-convert
+expect bin/vellumine-batch
 expect share/vellumine/4.jpg
 expect "share/vellumine/texture/laid paper.bmp"
 expect share/vellumine/texture/brick.bmp
@@ -29,4 +30,7 @@ grep -qx 'Exec=vellumine %f' "$prefix/share/applications/org.vellumine.Vellumine
 "$prefix/bin/vellumine-convert" --texture "$prefix/share/vellumine/texture/laid paper.bmp" \
   "$prefix/share/vellumine/4.jpg" "$prefix/sketch.bmp"
 [ -s "$prefix/sketch.bmp" ]
+mkdir "$prefix/sketches"
+"$prefix/bin/vellumine-batch" --out "$prefix/sketches" "$prefix/share/vellumine" > /dev/null
+[ -s "$prefix/sketches/4.jpg" ]
 echo "installed copy complete"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/raster24.h"
+#include "engine/sketch_settings.h"
+#include "engine/texture_overlay.h"
+
+namespace vellumine {
+
+// How one picture of a run is drawn, read by the caller (the window reads its controls on the
+// user-interface thread) when the run reaches that picture.
+struct BatchPictureSettings {
+  SketchSettings settings;
+  std::optional<std::string> texture;  // a picture file laid under the sketch
+  TextureLayout layout = TextureLayout::Tile;
+};
+
+// One sketch written.
+struct BatchPictureDone {
+  std::size_t index = 0;  // the entry's position in the list; index + 1 pictures are done
+  std::size_t count = 0;  // entries in the run
+  std::string source;
+  std::string output;  // the path written
+  // The photograph and its sketch, when the run keeps pictures; shared so that they can be
+  // handed to another thread without a copy.
+  std::shared_ptr<const Raster24> photograph;
+  std::shared_ptr<const Raster24> sketch;
+};
+
+// The picture that ended a run.
+struct BatchFailure {
+  std::size_t index = 0;
+  std::string source;
+  std::string file;    // the file that could not be read or written (the source, the texture or
+                       // the output)
+  std::string reason;  // short and lower-case: "not a JPEG file", "no space left on device"
+};
+
+enum class BatchOutcome { Finished, Stopped, Failed };
+
+struct BatchResult {
+  BatchOutcome outcome = BatchOutcome::Finished;
+  std::size_t written = 0;              // sketches written by this run
+  std::string lastOutput;               // the last path written, empty when none
+  std::optional<BatchFailure> failure;  // set when the outcome is Failed
+};
+
+struct BatchCallbacks {
+  // Required: the settings for entry `index`, asked once per picture just before it is drawn.
+  std::function<BatchPictureSettings(std::size_t index)> settingsFor;
+  // Optional: called after each sketch is written, on the run's thread.
+  std::function<void(const BatchPictureDone&)> pictureDone;
+};
+
+enum class BatchPictures { Discard, Keep };
+
+// True when `path` names an existing folder (following symbolic links); false for "".
+bool IsExistingFolder(const std::string& path);
+
+// A batch conversion of a list of pictures into an out folder, run on the calling thread (the
+// worker's). Each entry is opened, converted and written, in list order, under the name that
+// BatchOutputPath gives; the name is claimed before writing, so no existing file is ever
+// replaced, even one made by another program during the run. The run ends at the first picture
+// that fails (the sketches written before stay, nothing is left at that picture's name), or
+// after the current picture when Stop was called. No Qt: it touches nothing but files.
+class BatchRun {
+ public:
+  BatchRun(std::vector<std::string> sources, std::string outFolder, BatchCallbacks callbacks,
+           BatchPictures pictures = BatchPictures::Discard);
+
+  BatchResult Run();
+  // Asks the run to end after the current picture. Any thread; safe in a signal handler.
+  void Stop() noexcept { stop_.store(true, std::memory_order_relaxed); }
+  bool StopRequested() const noexcept { return stop_.load(std::memory_order_relaxed); }
+
+ private:
+  std::vector<std::string> sources_;
+  std::string outFolder_;
+  BatchCallbacks callbacks_;
+  BatchPictures pictures_;
+  std::atomic<bool> stop_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
+};
+
+}  // namespace vellumine

@@ -1,0 +1,173 @@
+// Runs the vellumine-batch executable as a script would and checks what it leaves behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "formats/bmp.h"
+#include "tests/cli/cli_test_util.h"
+
+namespace vellumine {
+namespace {
+
+using testing::Fixture;
+using testing::ReadWholeFile;
+using testing::TemporaryFolder;
+using testing::WriteWholeFile;
+namespace fs = std::filesystem;
+
+using testing::CommandResult;
+using testing::RunProgram;
+
+CommandResult Batch(const std::vector<std::string>& arguments) {
+  return RunProgram(VELLUMINE_BATCH, arguments);
+}
+
+// Two folders given in order; the second holds a picture of the same name as the first.
+struct Folders {
+  TemporaryFolder a, b, out;
+  Folders() {
+    fs::create_directory(a / "Trip");
+    fs::copy_file(Fixture("chelsea.jpg"), a / "Trip/Cat.JPG");
+    fs::copy_file(Fixture("coffee.bmp"), a / "cup.bmp");
+    fs::copy_file(Fixture("chelsea.jpg"), b / "Cat.JPG");
+  }
+  std::string Line(const std::string& source, const std::string& output) const {
+    return source + " -> " + output + "\n";
+  }
+};
+
+TEST(BatchCommand, WritesEverySketchUnderItsNameWithoutReplacingAnything) {
+  Folders k;
+  const std::string out = k.out.Path().string();
+  WriteWholeFile(k.out / "cup.bmp", "the user's own file");
+
+  const CommandResult first =
+      Batch({"--tool", "pen", "--out", out, k.b.Path().string(), k.a.Path().string()});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.out, k.Line(k.b / "Cat.JPG", out + "/Cat.JPG") +
+                           k.Line(k.a / "Trip/Cat.JPG", out + "/Cat1.JPG") +
+                           k.Line(k.a / "cup.bmp", out + "/cup2.bmp"));
+  EXPECT_EQ(ReadWholeFile(k.out / "cup.bmp"), "the user's own file");
+  EXPECT_EQ(ReadWholeFile(out + "/Cat.JPG").substr(0, 2), "\xFF\xD8");
+
+  // The bitmap sketch is the converter's, byte for byte.
+  const CommandResult single =
+      RunProgram(VELLUMINE_CONVERT, {"--tool", "pen", Fixture("coffee.bmp"), k.a / "single.bmp"});
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(ReadWholeFile(out + "/cup2.bmp"), ReadWholeFile(k.a / "single.bmp"));
+
+  // A second run, with the folder given with a trailing "/", takes new names.
+  const CommandResult second = Batch({"--out", out + "/", k.b.Path().string()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, k.Line(k.b / "Cat.JPG", out + "//Cat0.JPG"));
+  EXPECT_EQ(k.out.EntryCount(), 5);
+}
+
+TEST(BatchCommand, FailingPictureEndsTheRunWithItsName) {
+  Folders k;
+  WriteWholeFile(k.a / "broken.jpg", "not a picture");
+  const std::string out = k.out.Path().string();
+  const CommandResult run = Batch({"--out", out, k.a.Path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, k.Line(k.a / "Trip/Cat.JPG", out + "/Cat.JPG"));
+  EXPECT_NE(run.err.find(k.a / "broken.jpg"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not a JPEG file"), std::string::npos) << run.err;
+  EXPECT_EQ(k.out.EntryCount(), 1);
+}
+
+// Ctrl+C while a picture is being read: that picture is finished, no later one is started, and
+// the tool ends by the signal. The picture being read is a named pipe, so the test decides when
+// its bytes arrive.
+TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
+  TemporaryFolder src, out;
+  fs::copy_file(Fixture("chelsea.jpg"), src / "a.jpg");
+  ASSERT_EQ(mkfifo((src / "b.jpg").c_str(), 0600), 0);
+  fs::copy_file(Fixture("chelsea.jpg"), src / "c.jpg");
+
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, lines[0]);
+  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out.Path().string(),
+                                        src.Path().string()};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, VELLUMINE_BATCH, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(lines[1]);
+
+  // Once the tool has the pipe open for reading, it is inside the second picture.
+  int writer = -1;
+  for (int wait = 0; wait < 1000 && writer < 0; ++wait) {
+    writer = open((src / "b.jpg").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0);
+  kill(child, SIGINT);
+  fcntl(writer, F_SETFL, 0);
+  const std::string photo = ReadWholeFile(Fixture("chelsea.jpg"));
+  EXPECT_EQ(write(writer, photo.data(), photo.size()), ssize_t(photo.size()));
+  close(writer);
+
+  std::string printed;
+  char buffer[256];
+  for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  close(lines[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::string folder = out.Path().string();
+  EXPECT_EQ(printed, src / "a.jpg" + " -> " + folder + "/a.jpg\n" + src / "b.jpg" + " -> " +
+                         folder + "/b.jpg\n");
+  EXPECT_EQ(out.EntryCount(), 2);
+  EXPECT_EQ(ReadWholeFile(folder + "/b.jpg").substr(0, 2), "\xFF\xD8");
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;  // "OUT" and "SRC" stand for the test's folders
+  int status;
+  const char* message;
+};
+
+class BatchCommandUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(BatchCommandUsage, RefusesWithoutWriting) {
+  Folders k;
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments) {
+    if (argument == "OUT") argument = k.out.Path().string();
+    if (argument == "SRC") argument = k.a.Path().string();
+    if (argument == "FILE") argument = k.a / "cup.bmp";
+  }
+  const CommandResult run = Batch(arguments);
+  EXPECT_EQ(run.status, GetParam().status);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(k.out.EntryCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BatchCommandUsage,
+    ::testing::Values(UsageCase{{"SRC"}, 2, "--out FOLDER is required"},
+                      UsageCase{{"--out", "OUT"}, 2, "SOURCE_FOLDER is required"},
+                      UsageCase{{"--type", "jpeg", "--out", "OUT", "SRC"}, 2, "--type"},
+                      UsageCase{{"--line", "99", "--out", "OUT", "SRC"}, 2, "--line"},
+                      UsageCase{{"--frobnicate", "--out", "OUT", "SRC"}, 2, "--frobnicate"},
+                      UsageCase{{"--out", "OUT/missing", "SRC"}, 1, "not an existing folder"},
+                      UsageCase{{"--out", "FILE", "SRC"}, 1, "not an existing folder"},
+                      UsageCase{{"--out", "", "SRC"}, 1, "not an existing folder"}));
+
+}  // namespace
+}  // namespace vellumine

@@ -1,0 +1,184 @@
+// The run and the worker thread, without Qt, so that ThreadSanitizer sees all of it.
+#include "batch/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "batch/do_conv.h"
+#include "cli/convert_job.h"
+#include "formats/bmp.h"
+#include "tests/cli/cli_test_util.h"
+
+namespace vellumine {
+namespace {
+
+using testing::Fixture;
+using testing::ReadWholeFile;
+using testing::TemporaryFolder;
+using testing::WriteWholeFile;
+namespace fs = std::filesystem;
+
+BatchPictureSettings Look(DrawingTool tool) {
+  return {SettingsFromControls(kDefaultPrecision, kDefaultLineStep, tool, SketchMode::Automatic),
+          std::nullopt, TextureLayout::Tile};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Three pictures, the middle one damaged.
+struct RunFixture {
+  TemporaryFolder src, out;
+  std::vector<std::string> list;
+  RunFixture() {
+    fs::copy_file(Fixture("chelsea.jpg"), src / "cat.jpg");
+    WriteWholeFile(src / "broken.jpg", "not a picture at all");
+    fs::copy_file(Fixture("coffee.bmp"), src / "cup.bmp");
+    list = {src / "cat.jpg", src / "broken.jpg", src / "cup.bmp"};
+  }
+};
+
+// Both ways of running: streaming each picture, or keeping the pictures (read one ahead).
+class BatchRunModes : public ::testing::TestWithParam<BatchPictures> {};
+
+TEST_P(BatchRunModes, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
+  RunFixture k;
+  std::vector<std::size_t> asked, done;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [&](std::size_t i) {
+    asked.push_back(i);
+    return Look(DrawingTool::Pencil);
+  };
+  callbacks.pictureDone = [&](const BatchPictureDone& picture) {
+    EXPECT_EQ(picture.count, 3u);
+    EXPECT_EQ(picture.photograph != nullptr, GetParam() == BatchPictures::Keep);
+    done.push_back(picture.index);
+  };
+  const BatchResult result = BatchRun(k.list, k.out.Path().string(), callbacks, GetParam()).Run();
+
+  EXPECT_EQ(result.outcome, BatchOutcome::Failed);
+  EXPECT_EQ(result.written, 1u);
+  EXPECT_EQ(result.lastOutput, k.out / "cat.jpg");
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->index, 1u);
+  EXPECT_EQ(result.failure->source, k.list[1]);
+  EXPECT_EQ(result.failure->file, k.list[1]);
+  EXPECT_FALSE(result.failure->reason.empty());
+  EXPECT_EQ(done, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
+  // Nothing at the failing picture's name, no temporary file, the later picture not written.
+  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
+}
+
+TEST(BatchRun, AnOutputThatCannotBeWrittenNamesTheOutput) {
+  RunFixture k;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [](std::size_t) { return Look(DrawingTool::Pen); };
+  const std::string missing = k.out / "gone";
+  const BatchResult result = BatchRun({k.list[2]}, missing, callbacks).Run();
+  ASSERT_EQ(result.outcome, BatchOutcome::Failed);
+  EXPECT_EQ(result.failure->file, missing + "/cup.bmp");
+  EXPECT_EQ(result.failure->reason, "no such file or directory");
+}
+
+// Each picture is drawn with the settings given for it, and the pictures handed back are the
+// photograph and the very sketch written.
+TEST(BatchRun, KeepsPicturesAndAsksSettingsPerPicture) {
+  RunFixture k;
+  const std::vector<std::string> list = {k.list[2], k.list[2]};
+  const DrawingTool tools[] = {DrawingTool::Pen, DrawingTool::Pastel};
+  std::vector<BatchPictureDone> done;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [&](std::size_t i) { return Look(tools[i]); };
+  callbacks.pictureDone = [&](const BatchPictureDone& picture) { done.push_back(picture); };
+  const BatchResult result =
+      BatchRun(list, k.out.Path().string(), callbacks, BatchPictures::Keep).Run();
+  ASSERT_EQ(result.outcome, BatchOutcome::Finished);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[0].output, k.out / "cup.bmp");
+  EXPECT_EQ(done[1].output, k.out / "cup1.bmp");
+  EXPECT_EQ(result.lastOutput, done[1].output);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(done[i].photograph, nullptr);
+    ASSERT_NE(done[i].sketch, nullptr);
+    EXPECT_EQ(done[i].photograph->Width() + 1, done[i].sketch->Width());
+    const Raster24 written = ReadBmp(done[i].output);
+    EXPECT_TRUE(
+        std::equal(written.Data(), written.Data() + written.ByteCount(), done[i].sketch->Data()));
+    // The same sketch as the converter draws with those settings.
+    const BatchPictureSettings look = Look(tools[i]);
+    const std::string single =
+        RunConvertJob({list[i], k.src / ("single" + std::to_string(i)), look.settings, std::nullopt,
+                       TextureLayout::Tile, PictureFileType::Bitmap});
+    EXPECT_EQ(ReadWholeFile(single), ReadWholeFile(done[i].output)) << i;
+  }
+  EXPECT_NE(ReadWholeFile(done[0].output), ReadWholeFile(done[1].output));
+}
+
+struct WorkerRun {
+  BatchRun* run;
+  BatchResult result;
+};
+
+void RunInWorker(void* context) {
+  auto* work = static_cast<WorkerRun*>(context);
+  work->result = work->run->Run();
+}
+
+// Stop from another thread while a picture is being written: that picture is finished, no later
+// one is started.
+TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
+  RunFixture k;
+  const std::vector<std::string> list(5, k.list[0]);
+  std::promise<void> firstDone, stopped;
+  std::shared_future<void> stoppedFuture = stopped.get_future().share();
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [](std::size_t) { return Look(DrawingTool::Pencil); };
+  callbacks.pictureDone = [&](const BatchPictureDone& picture) {
+    if (picture.index != 0) return;
+    firstDone.set_value();
+    stoppedFuture.wait();
+  };
+  BatchRun run(list, k.out.Path().string(), callbacks, GetParam());
+  WorkerRun work{&run, {}};
+  DoConv worker(true, RunInWorker, &work);
+  worker.Resume();
+  firstDone.get_future().wait();
+  run.Stop();
+  stopped.set_value();
+  worker.WaitFor();
+
+  EXPECT_EQ(worker.FatalException(), nullptr);
+  EXPECT_EQ(work.result.outcome, BatchOutcome::Stopped);
+  EXPECT_EQ(work.result.written, 1u);
+  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,
+                         ::testing::Values(BatchPictures::Discard, BatchPictures::Keep));
+
+TEST(DoConv, RunsTheRoutineOnceAndKeepsWhatItThrew) {
+  int calls = 0;
+  {
+    DoConv worker(
+        false, [](void* count) { ++*static_cast<int*>(count); }, &calls);
+    worker.Resume();
+    worker.WaitFor();
+    EXPECT_EQ(calls, 1);
+  }
+  DoConv suspended(true, [](void*) { throw std::runtime_error("lost"); });
+  suspended.WaitFor();
+  EXPECT_EQ(suspended.FatalException(), nullptr);  // never started
+  suspended.Resume();
+  suspended.WaitFor();
+  EXPECT_NE(suspended.FatalException(), nullptr);
+}
+
+}  // namespace
+}  // namespace vellumine

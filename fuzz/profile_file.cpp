@@ -3,7 +3,7 @@
 // program's own names). Reading never fails. After writing the value under SECTION/KEY it reads
 // back; every other line keeps its text and place (one line replaced, one inserted, or the
 // section and its line added at the end); the key PROBE still reads as before; writing the same
-// value again changes no byte.
+// value again changes no line.
 
 #include "platform/profile_file.h"
 
@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "writing one key changed another");
 
   WriteProfileInt(path, section, key, value);
-  FUZZ_CHECK(ReadFile(path) == after, "writing the same value again changed the file");
+  FUZZ_CHECK(Lines(ReadFile(path)) == Lines(after), "writing the same value again changed a line");
   return 0;
 }

@@ -9,6 +9,8 @@ packages=(
   libjpeg-turbo-progs python3
   desktop-file-utils appstream
   qt6-base-dev libgl-dev fonts-dejavu-core
+  # The fuzzers (tools/run-fuzzers.sh): clang and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -46,11 +46,7 @@ DeclaredSize HeaderSize(const std::uint8_t* data, std::size_t size) {
 void CheckRoundTrip(const Raster24& picture) {
   const std::string whole = ScratchPath("whole.bmp"), rows = ScratchPath("rows.bmp");
   WriteBmp(whole, picture);
-  {
-    BmpRowWriter writer(rows, picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) writer.WriteRow(picture.Row(y));
-    writer.Finish();
-  }
+  WriteByRows<BmpRowWriter>(rows, picture);
   const std::vector<std::uint8_t> written = ReadFile(whole);
   FUZZ_CHECK(written == ReadFile(rows), "the row writer's file differs from the whole writer's");
   const std::size_t rowBytes = (std::size_t(picture.Width()) * 3 + 3) / 4 * 4;

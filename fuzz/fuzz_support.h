@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/raster24.h"
+
 // Aborts with `what` unless `condition` holds.
 #define FUZZ_CHECK(condition, what) \
   ((condition) ? void(0) : ::vellumine::fuzz::Fail(#condition, (what), __FILE__, __LINE__))
@@ -22,5 +24,13 @@ std::string ScratchPath(const std::string& name);
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
+
+// Writes `picture` to `path` row by row through a RowWriter (BmpRowWriter, JpegRowWriter).
+template <typename RowWriter>
+void WriteByRows(const std::string& path, const Raster24& picture) {
+  RowWriter writer(path, picture.Width(), picture.Height());
+  for (int y = 0; y < picture.Height(); ++y) writer.WriteRow(picture.Row(y));
+  writer.Finish();
+}
 
 }  // namespace vellumine::fuzz

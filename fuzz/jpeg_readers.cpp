@@ -57,11 +57,7 @@ Outcome ReadWhole(const std::string& path) {
 void CheckRoundTrip(const Raster24& picture) {
   const std::string whole = ScratchPath("whole.jpg"), rows = ScratchPath("rows.jpg");
   WriteJpeg(whole, picture);
-  {
-    JpegRowWriter writer(rows, picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) writer.WriteRow(picture.Row(y));
-    writer.Finish();
-  }
+  WriteByRows<JpegRowWriter>(rows, picture);
   FUZZ_CHECK(ReadFile(whole) == ReadFile(rows),
              "the row writer's file differs from the whole writer's");
   const Raster24 again = ReadJpeg(whole);

@@ -35,8 +35,8 @@ std::string NextName(std::string_view& input) {
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
-// Lines without their line ends ("\n", or "\r\n" read as one; a last line without "\n" may
-// end in a lone "\r", which the writer completes to "\r\n").
+// Lines without their line ends and without the carriage returns before them: a last line
+// without "\n" may end in a lone "\r", which the writer completes with the file's line end.
 std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::string> lines;
   const std::string text(bytes.begin(), bytes.end());
@@ -46,7 +46,7 @@ std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
     const bool last = end == std::string::npos;
     if (last) end = text.size();
     std::size_t lineEnd = end;
-    if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
+    while (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
     lines.push_back(text.substr(start, lineEnd - start));
     start = end + 1;
   }

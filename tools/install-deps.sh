@@ -11,6 +11,8 @@ packages=(
   desktop-file-utils appstream
   qt6-base-dev libgl-dev fonts-dejavu-core
   xdg-utils
+  # The fuzzers (tools/run-fuzzers.sh): clang and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

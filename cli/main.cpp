@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/convert_job.h"
 #include "formats/picture_error.h"
+#include "job/convert_job.h"
 
 int main(int argc, char** argv) {
   using namespace vellumine;

@@ -1,10 +1,13 @@
 #include "job/convert_job.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/sketch_row_stream.h"
 #include "formats/bmp.h"
 #include "formats/jpeg.h"
+#include "formats/picture_error.h"
 
 namespace vellumine {
 namespace {
@@ -148,6 +152,29 @@ std::string RunStreaming(const ConvertJob& job, const std::optional<Raster24>& t
   return outputPath;
 }
 
+// Refuses an output name that names a folder ("dir/", ".", "..", "dir/.."): the save rule would
+// otherwise make a hidden file of it, such as "dir/.bmp" or "..bmp".
+void RefuseFolderName(const std::string& output) {
+  const std::size_t slash = output.rfind('/');
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(output)
+                                    : std::string_view(output).substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    throw PictureFileError(PictureFileError::Access::Write, output,
+                           "names a folder, not a file to write");
+}
+
+// Refuses to write over one of the job's own pictures, whatever the spelling of the names (the
+// same device and inode, so hard and symbolic links count too).
+void RefuseWritingOver(const std::string& outputPath, const std::string& picture,
+                       const char* what) {
+  struct stat output, input;
+  if (stat(outputPath.c_str(), &output) == 0 && stat(picture.c_str(), &input) == 0 &&
+      output.st_dev == input.st_dev && output.st_ino == input.st_ino)
+    throw PictureFileError(PictureFileError::Access::Write, outputPath,
+                           std::string("is the ") + what + " itself; choose another output name");
+}
+
 }  // namespace
 
 bool CanStream(const ConvertJob& job) {
@@ -156,9 +183,13 @@ bool CanStream(const ConvertJob& job) {
 }
 
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
+  RefuseFolderName(job.output);
+  const std::string outputPath = PathWithSaveExtension(job.output, job.type);
+  RefuseWritingOver(outputPath, job.photo, "photograph");
+  if (job.texture) RefuseWritingOver(outputPath, *job.texture, "texture");
+
   std::optional<Raster24> texture;
   if (job.texture) texture = ReadPictureByName(*job.texture);
-  const std::string outputPath = PathWithSaveExtension(job.output, job.type);
 
   const bool stream =
       pipeline == PipelineChoice::Streaming || (pipeline == PipelineChoice::Best && CanStream(job));
@@ -170,7 +201,7 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
   const Raster24 source = ReadPictureByName(job.photo);
   const Raster24 sketch =
       Convert(source, job.settings, SketchBackground{texture ? &*texture : nullptr, job.layout});
-  return WritePicture(job.output, sketch, job.type, source.Width(), source.Height());
+  return WritePicture(outputPath, sketch, job.type, source.Width(), source.Height());
 }
 
 }  // namespace vellumine

@@ -41,8 +41,12 @@ std::string BatchOutputPath(const std::string& source, const std::string& outFol
   const std::string numbered = PathWithSaveExtension(
       InsertBeforeExtension(plain, std::to_string(index), Undotted::AtStart), type);
   std::string candidate = numbered;
-  for (unsigned long counter = 1; taken(candidate); ++counter)
-    candidate = InsertBeforeExtension(numbered, "-" + std::to_string(counter), Undotted::AtEnd);
+  for (unsigned long counter = 1; taken(candidate); ++counter) {
+    // Built by appending: "-" + to_string(...) trips a false -Wrestrict in GCC 12's string code.
+    std::string suffix = "-";
+    suffix += std::to_string(counter);
+    candidate = InsertBeforeExtension(numbered, suffix, Undotted::AtEnd);
+  }
   return candidate;
 }
 

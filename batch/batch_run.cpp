@@ -9,7 +9,7 @@
 #include <new>
 
 #include "batch/batch_naming.h"
-#include "cli/convert_job.h"
+#include "job/convert_job.h"
 #include "formats/picture_error.h"
 
 namespace vellumine {

@@ -6,8 +6,8 @@
 
 #include "cli/animate_job.h"
 #include "cli/command_line.h"
-#include "cli/convert_job.h"
 #include "formats/picture_error.h"
+#include "job/convert_job.h"
 
 int main(int argc, char** argv) {
   using namespace vellumine;

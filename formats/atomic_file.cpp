@@ -1,6 +1,7 @@
 #include "formats/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "formats/picture_error.h"
@@ -35,23 +40,156 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+std::atomic<bool> unnamedAllowed{true};
+
+// Everything up to and including the last "/" ("" for a name in the current folder).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// ---- Temporary names removed when SIGINT, SIGTERM or SIGHUP ends the process.
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanupSlots = 16;
+enum SlotState : int { kFree, kFilling, kLive };
+struct CleanupSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+CleanupSlot cleanupSlots[kCleanupSlots];
+
+extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
+  for (CleanupSlot& slot : cleanupSlots)
+    if (slot.state.load(std::memory_order_acquire) == kLive) unlink(slot.path);
+  // SA_RESETHAND has restored the default action: the signal ends the process on return.
+  raise(signalNumber);
+}
+
+// Installed once, for the signals whose action is still the system's default: a program that
+// handles them itself keeps its own handling.
+void InstallCleanupHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const int signalNumber : kCleanupSignals) {
+      struct sigaction current {};
+      if (sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+          current.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction cleanup {};
+      cleanup.sa_handler = RemoveTemporariesAndEnd;
+      sigemptyset(&cleanup.sa_mask);
+      for (const int other : kCleanupSignals) sigaddset(&cleanup.sa_mask, other);
+      cleanup.sa_flags = SA_RESETHAND;
+      sigaction(signalNumber, &cleanup, nullptr);
+    }
+  });
+}
+
+// The slot now holding `path`, or -1 when every slot is taken or the path is too long.
+int RememberForCleanup(const std::string& path) {
+  InstallCleanupHandler();
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kCleanupSlots; ++i) {
+    int expected = kFree;
+    if (!cleanupSlots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
+    cleanupSlots[i].state.store(kLive, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetForCleanup(int& slot) {
+  if (slot >= 0) cleanupSlots[slot].state.store(kFree, std::memory_order_release);
+  slot = -1;
+}
+
+// Holds back the cleanup signals while a temporary name is created and remembered, so that no
+// signal falls between the two.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signalNumber : kCleanupSignals) sigaddset(&held, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// ---- The two ways a temporary name comes to be.
+
+int CreateNamed(const char* name, int) {
+  // O_EXCL with mode 0666 gives a fresh file the umask (and default ACL) applies to.
+  return open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int LinkUnnamed(const char* name, int fd) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  // Without /proc, linking the descriptor itself needs more privilege, but may be allowed.
+  if (errno == ENOENT && linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
+  return -1;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
-  const std::size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") Fail(EISDIR);
-  std::string stem(1, '.');
-  stem.append(name, 0, kMaxNameInTemporary).append(1, '.');
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary_ = folder + stem + RandomSuffix();
-    // O_EXCL with mode 0666 gives a fresh file the umask (and default ACL) applies to.
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) break;
+void AtomicFile::AllowUnnamedTemporaries(bool allowed) {
+  unnamedAllowed = allowed;
+}
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), destination_(target_) {
+  // A symbolic link is written through: the file it points to is replaced, in that file's folder.
+  constexpr int kMaxLinks = 40;
+  struct stat info;
+  for (int links = 0; lstat(destination_.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+    char link[PATH_MAX];
+    const ssize_t length = readlink(destination_.c_str(), link, sizeof link);
+    if (links == kMaxLinks) Fail(ELOOP);
+    if (length < 0) Fail(errno);
+    if (std::size_t(length) == sizeof link) Fail(ENAMETOOLONG);
+    const std::string pointed(link, std::size_t(length));
+    destination_ = pointed.starts_with('/') ? pointed : FolderOf(destination_) + pointed;
   }
-  const int error = errno;
+  folder_ = FolderOf(destination_);
+  const std::string name = destination_.substr(folder_.size());
+  if (name.empty() || name == "." || name == ".." ||
+      (stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+    Fail(EISDIR);
+  if (!OpenUnnamed()) fd_ = NameTemporary(CreateNamed);
+}
+
+bool AtomicFile::OpenUnnamed() {
+  if (!unnamedAllowed) return false;
+  fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return true;
+  // Kernels and file systems without unnamed files refuse them in one of these ways.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+  Fail(errno);
+}
+
+int AtomicFile::NameTemporary(int (*create)(const char* name, int fd)) {
+  std::string stem = folder_ + '.';
+  stem.append(destination_, folder_.size(), kMaxNameInTemporary).append(1, '.');
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary_ = stem + RandomSuffix();
+    const CleanupSignalsHeld held;
+    const int result = create(temporary_.c_str(), fd_);
+    if (result >= 0) {
+      cleanupSlot_ = RememberForCleanup(temporary_);
+      return result;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
   temporary_.clear();
   Fail(error);
 }
@@ -64,6 +202,7 @@ void AtomicFile::Discard() noexcept {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  ForgetForCleanup(cleanupSlot_);
   temporary_.clear();
 }
 
@@ -121,16 +260,19 @@ void AtomicFile::Commit() {
   if (fd_ < 0) Fail(EBADF);
   // A file replaced keeps its permissions, as it would if it were written in place.
   struct stat existing;
-  if (stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+  if (stat(destination_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       fchmod(fd_, existing.st_mode & 07777) != 0)
     Fail(errno);
   // The data reaches the disk before the name does: a crash then leaves the old file or the new
   // one, never an empty one.
   if (fdatasync(fd_) != 0 && errno != EINVAL) Fail(errno);
+  // An unnamed file gets a temporary name only now: link() cannot replace the target, rename can.
+  if (temporary_.empty()) NameTemporary(LinkUnnamed);
   const int fd = std::exchange(fd_, -1);
   // close() reports delayed write errors of some file systems (NFS, quotas).
   if (close(fd) != 0 && errno != EINTR) Fail(errno);
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+  if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
+  ForgetForCleanup(cleanupSlot_);
   temporary_.clear();
 }
 

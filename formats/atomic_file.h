@@ -6,9 +6,13 @@
 
 namespace vellumine {
 
-// A file written beside its target under a temporary name (".<name>.XXXXXX" in the same folder)
-// and renamed over the target by Commit, so that a failed or abandoned write leaves an existing
-// target as it was. Destroying it without a successful Commit removes the temporary file.
+// A file written beside its target and renamed over it by Commit, so that a failed or abandoned
+// write leaves an existing target as it was. Where the file system allows, the file being written
+// has no name at all (O_TMPFILE) until just before the rename, so that even a killed process or a
+// power cut leaves nothing behind; elsewhere it is written under ".<name>.XXXXXX" in the same
+// folder, removed by the destructor and, when the process is ended by SIGINT, SIGTERM or SIGHUP
+// (whose handling is left to the system), by a handler installed for the purpose. A target that is
+// a symbolic link is written through: the file it points to is replaced, the link stays.
 // Every failure throws PictureFileError(Write, target, reason).
 class AtomicFile {
  public:
@@ -31,14 +35,24 @@ class AtomicFile {
   void Commit();
 
   const std::string& Target() const { return target_; }
+  // The temporary file's name while it has one (empty while it is unnamed).
   const std::string& TemporaryPath() const { return temporary_; }
+
+  // Whether new files may be written unnamed where the file system allows (the default); off,
+  // every file is written under a temporary name. For tests of the named way.
+  static void AllowUnnamedTemporaries(bool allowed);
 
  private:
   [[noreturn]] void Fail(int errorNumber);
   void Discard() noexcept;
+  bool OpenUnnamed();
+  int NameTemporary(int (*create)(const char* name, int fd));
 
   std::string target_;
+  std::string destination_;  // the target, or the file its symbolic link points to
+  std::string folder_;       // the destination's folder, with its trailing "/" ("" for the current)
   std::string temporary_;
+  int cleanupSlot_ = -1;  // where the signal handler finds the temporary name, or -1
   int fd_ = -1;
   std::uint64_t position_ = 0;
   int firstError_ = 0;

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "batch/do_conv.h"
-#include "cli/convert_job.h"
+#include "job/convert_job.h"
 #include "formats/bmp.h"
 #include "tests/cli/cli_test_util.h"
 

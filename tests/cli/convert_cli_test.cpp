@@ -123,5 +123,54 @@ TEST(ConvertCommand, UnwritableOutputFailsAndKeepsTheOldFile) {
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
+// The output is one of the job's own pictures under another spelling or a link: refused with one
+// line, exit 1, and the pictures stay as they were.
+TEST(ConvertCommand, RefusesToWriteOverItsOwnPictures) {
+  TemporaryFolder folder;
+  const std::string jpeg = ReadWholeFile(Fixture("chelsea.jpg"));
+  const std::string bmp = ReadWholeFile(Fixture("coffee.bmp"));
+  testing::WriteWholeFile(folder / "photo.jpg", jpeg);
+  testing::WriteWholeFile(folder / "Photo2.JPG", jpeg);
+  testing::WriteWholeFile(folder / "photo.bmp", bmp);
+  testing::WriteWholeFile(folder / "paper.bmp", bmp);
+  std::filesystem::create_hard_link(folder / "photo.jpg", folder / "hard.jpg");
+  std::filesystem::create_symlink("photo.jpg", folder / "link.jpg");
+  const std::string dot = folder.Path().string() + "/./";
+  const std::vector<std::vector<std::string>> refused = {
+      {folder / "photo.jpg", folder / "photo.jpg"},
+      {folder / "photo.bmp", folder / "photo.bmp"},
+      {folder / "Photo2.JPG", dot + "Photo2.JPG"},
+      {folder / "photo.jpg", folder / "hard.jpg"},
+      {folder / "photo.jpg", folder / "link.jpg"},
+      {folder / "photo.bmp", folder / "photo"},  // the extension rule gives photo.bmp
+      {"--texture", folder / "paper.bmp", folder / "photo.jpg", folder / "paper.bmp"},
+  };
+  for (const std::vector<std::string>& arguments : refused) {
+    const CommandResult run = Convert(folder, arguments);
+    EXPECT_EQ(run.status, 1) << arguments.back();
+    EXPECT_NE(run.err.find(" itself"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(ReadWholeFile(folder / "photo.jpg"), jpeg);
+  EXPECT_EQ(ReadWholeFile(folder / "Photo2.JPG"), jpeg);
+  EXPECT_EQ(ReadWholeFile(folder / "photo.bmp"), bmp);
+  EXPECT_EQ(ReadWholeFile(folder / "paper.bmp"), bmp);
+  EXPECT_EQ(folder.EntryCount(), 6);
+}
+
+// Output names that name a folder would give hidden files such as "dir/.bmp" or "..bmp".
+TEST(ConvertCommand, RefusesOutputNamesThatNameAFolder) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder / "dir");
+  for (const std::string& output : {folder / "dir/", folder / "dir/.", folder / "dir/..",
+                                    std::string("."), std::string(".."), folder / "dir/./"}) {
+    const CommandResult run = Convert(folder, {Fixture("coffee.bmp"), output});
+    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_EQ(run.err, "vellumine-convert: " + output + ": names a folder, not a file to write\n");
+  }
+  EXPECT_EQ(folder.EntryCount(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "dir"));
+}
+
 }  // namespace
 }  // namespace vellumine

@@ -1,8 +1,12 @@
 #include "formats/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -40,7 +44,10 @@ TEST(AtomicFile, CommitReplacesTheTargetKeepingItsPermissions) {
   {
     const ScopedUmask mask(022);
     AtomicFile file(target);
-    EXPECT_EQ(file.TemporaryPath().rfind(dir.File(".out.bin."), 0), 0u) << file.TemporaryPath();
+    // Unnamed where the file system allows, else beside the target under a hidden name.
+    if (!file.TemporaryPath().empty()) {
+      EXPECT_EQ(file.TemporaryPath().rfind(dir.File(".out.bin."), 0), 0u) << file.TemporaryPath();
+    }
     file.Write("abcdef", 6);
     file.WriteAt(1, "XY", 2);
     file.Write("gh", 2);  // Write goes on after its own last byte
@@ -73,7 +80,7 @@ TEST(AtomicFile, WithoutCommitTheTargetStaysAndTheTemporaryGoes) {
     AtomicFile file(target);
     file.Reserve(4096);
     file.Write("new", 3);
-    EXPECT_EQ(dir.Entries().size(), 2u);
+    EXPECT_EQ(dir.Entries().size(), file.TemporaryPath().empty() ? 1u : 2u);
   }
   EXPECT_EQ(ReadBytes(target), kOld);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
@@ -91,6 +98,111 @@ TEST(AtomicFile, RelativeTargetIsWrittenInTheCurrentFolder) {
   std::filesystem::current_path(previous);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain.bin"});
 }
+
+// Allows or forbids unnamed temporary files for the life of the object.
+class ScopedUnnamed {
+ public:
+  explicit ScopedUnnamed(bool allowed) { AtomicFile::AllowUnnamedTemporaries(allowed); }
+  ~ScopedUnnamed() { AtomicFile::AllowUnnamedTemporaries(true); }
+};
+
+TEST(AtomicFile, NamedTemporaryWhenUnnamedOnesAreNotAllowed) {
+  TempDir dir;
+  const ScopedUnnamed named(false);
+  AtomicFile file(dir.File("out.bin"));
+  EXPECT_EQ(file.TemporaryPath().rfind(dir.File(".out.bin."), 0), 0u) << file.TemporaryPath();
+  file.Write("x", 1);
+  file.Commit();
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+// A symbolic link is written through to the file it names, in that file's folder; the link stays.
+TEST(AtomicFile, WritesThroughSymbolicLinks) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("real"));
+  std::filesystem::create_directory(dir.File("links"));
+  WriteBytes(dir.File("real/old.bin"), kOld);
+  std::filesystem::create_symlink("../real/old.bin", dir.File("links/relative.bin"));
+  std::filesystem::create_symlink(dir.File("links/relative.bin"), dir.File("links/chain.bin"));
+  std::filesystem::create_symlink("../real/new.bin", dir.File("links/dangling.bin"));
+  for (const bool unnamed : {true, false}) {
+    const ScopedUnnamed allowed(unnamed);
+    for (const char* link : {"links/relative.bin", "links/chain.bin", "links/dangling.bin"}) {
+      AtomicFile file(dir.File(link));
+      file.Write(link, std::strlen(link));
+      file.Commit();
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.File(link))) << link;
+      EXPECT_EQ(ReadBytes(dir.File(link)), Bytes(link, link + std::strlen(link))) << link;
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"links", "real"}));
+    EXPECT_EQ(TempDir::EntriesOf(dir.File("real")),
+              (std::vector<std::string>{"new.bin", "old.bin"}));
+    EXPECT_EQ(TempDir::EntriesOf(dir.File("links")),
+              (std::vector<std::string>{"chain.bin", "dangling.bin", "relative.bin"}));
+  }
+  std::filesystem::create_symlink("loop.bin", dir.File("links/loop.bin"));
+  EXPECT_THROW(AtomicFile(dir.File("links/loop.bin")), PictureFileError);
+}
+
+struct KillCase {
+  const char* name;
+  int signalNumber;
+  bool unnamed;
+};
+
+void PrintTo(const KillCase& k, std::ostream* os) {
+  *os << k.name;
+}
+
+class KilledWhileWriting : public ::testing::TestWithParam<KillCase> {};
+
+// A child process writes half of a large bitmap over an old file and is killed: the old file stays
+// as it was and no temporary file remains. (kill -9 leaves nothing only with unnamed files.)
+TEST_P(KilledWhileWriting, LeavesTheOldFileAndNoTemporary) {
+  const KillCase& k = GetParam();
+  TempDir dir;
+  const std::string target = dir.File("out.bmp");
+  WriteBytes(target, kOld);
+  int halfWritten[2];
+  ASSERT_EQ(pipe(halfWritten), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(halfWritten[0]);
+    AtomicFile::AllowUnnamedTemporaries(k.unnamed);
+    constexpr int kWidth = 4000, kHeight = 2000;
+    const std::vector<std::uint8_t> row(std::size_t(kWidth) * 3, 0x80);
+    BmpRowWriter writer(target, kWidth, kHeight);
+    for (int y = 0; y < kHeight / 2; ++y) writer.WriteRow(row.data());
+    const char told = 'h';
+    if (write(halfWritten[1], &told, 1) != 1) _exit(2);
+    pause();
+    _exit(3);
+  }
+  close(halfWritten[1]);
+  char told = 0;
+  const bool reachedHalf = read(halfWritten[0], &told, 1) == 1;
+  close(halfWritten[0]);
+  if (reachedHalf) {
+    const std::vector<std::string> entries = dir.Entries();
+    EXPECT_EQ(entries.size(), k.unnamed ? 1u : 2u) << "the write is under way";
+  }
+  kill(child, k.signalNumber);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(reachedHalf) << "the child failed before writing";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.signalNumber) << status;
+  EXPECT_EQ(ReadBytes(target), kOld);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileWriting,
+                         ::testing::Values(KillCase{"TermUnnamed", SIGTERM, true},
+                                           KillCase{"KillUnnamed", SIGKILL, true},
+                                           KillCase{"TermNamed", SIGTERM, false},
+                                           KillCase{"IntNamed", SIGINT, false},
+                                           KillCase{"HupNamed", SIGHUP, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Every writer of the library, writing a small picture to a path.
 struct Writer {

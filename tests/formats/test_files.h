@@ -23,6 +23,7 @@ class TempDir {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // The names in the folder, sorted, without "." and "..".
   std::vector<std::string> Entries() const;
+  static std::vector<std::string> EntriesOf(const std::string& folder);
 
  private:
   std::string path_;

@@ -40,7 +40,9 @@ void ExpectSameFrames(const FrameStore& store, const std::vector<Raster24>& copi
     EXPECT_TRUE(frame == copies[std::size_t(i)]) << "frame " << i << " in sequence";
   });
   EXPECT_EQ(visited, store.Count());
-  if (!copies.empty()) EXPECT_TRUE(store.Last() == copies.back());
+  if (!copies.empty()) {
+    EXPECT_TRUE(store.Last() == copies.back());
+  }
 }
 
 TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {

@@ -31,7 +31,8 @@ bool CanStream(const ConvertJob& job);
 
 // Opens the photograph (and the texture) by the open rules, converts and saves by the save rules.
 // Returns the path written. Every failure is a PictureFileError naming the file; nothing is left
-// at the output path when it fails.
+// at the output path when it fails. An output that names a folder ("dir/", "..") or is the
+// photograph or the texture itself (by device and inode) is refused before anything is read.
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best);
 
 // The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows

@@ -1,4 +1,4 @@
-#include "cli/row_pipeline.h"
+#include "job/row_pipeline.h"
 
 #include <gtest/gtest.h>
 

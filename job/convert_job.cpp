@@ -1,10 +1,15 @@
-#include "cli/convert_job.h"
+#include "job/convert_job.h"
 
-#include "cli/row_pipeline.h"
+#include <sys/stat.h>
+
+#include <string_view>
+
 #include "engine/convert.h"
 #include "engine/sketch_row_stream.h"
 #include "formats/bmp.h"
 #include "formats/jpeg.h"
+#include "formats/picture_error.h"
+#include "job/row_pipeline.h"
 
 namespace vellumine {
 namespace {
@@ -37,6 +42,43 @@ ConvertedPictures ConvertInMemory(const ConvertJob& job, const std::optional<Ras
   return pictures;
 }
 
+// Refuses an output name that names a folder ("dir/", ".", "..", "dir/.."): the save rule would
+// otherwise make a hidden file of it, such as "dir/.bmp" or "..bmp".
+void RefuseFolderName(const std::string& output) {
+  const std::size_t slash = output.rfind('/');
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(output)
+                                    : std::string_view(output).substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    throw PictureFileError(PictureFileError::Access::Write, output,
+                           "names a folder, not a file to write");
+}
+
+// Refuses to write over one of the job's own pictures, whatever the spelling of the names (the
+// same device and inode, so hard and symbolic links count too).
+void RefuseWritingOver(const std::string& outputPath, const std::string& picture,
+                       const char* what) {
+  struct stat output, input;
+  if (stat(outputPath.c_str(), &output) == 0 && stat(picture.c_str(), &input) == 0 &&
+      output.st_dev == input.st_dev && output.st_ino == input.st_ino)
+    throw PictureFileError(PictureFileError::Access::Write, outputPath,
+                           std::string("is the ") + what + " itself; choose another output name");
+}
+
+// The refusals every job makes before it reads anything; returns the path the sketch goes to.
+std::string CheckedOutputPath(const ConvertJob& job) {
+  RefuseFolderName(job.output);
+  const std::string outputPath = PathWithSaveExtension(job.output, job.type);
+  RefuseWritingOver(outputPath, job.photo, "photograph");
+  if (job.texture) RefuseWritingOver(outputPath, *job.texture, "texture");
+  // The sketch's size is checked from the photograph's header before decoding, where reading
+  // the photograph twice is harmless (a regular file, not a pipe).
+  struct stat photo;
+  if (stat(job.photo.c_str(), &photo) == 0 && S_ISREG(photo.st_mode))
+    CheckSketchWritable(job.photo, outputPath, job.type);
+  return outputPath;
+}
+
 }  // namespace
 
 bool CanStream(const ConvertJob& job) {
@@ -45,10 +87,9 @@ bool CanStream(const ConvertJob& job) {
 }
 
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
+  const std::string outputPath = CheckedOutputPath(job);
   std::optional<Raster24> texture;
   if (job.texture) texture = ReadPictureByName(*job.texture);
-  const std::string outputPath = PathWithSaveExtension(job.output, job.type);
-  CheckSketchWritable(job.photo, outputPath, job.type);
 
   const bool stream =
       pipeline == PipelineChoice::Streaming || (pipeline == PipelineChoice::Best && CanStream(job));
@@ -62,6 +103,7 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
 
 ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
                                                std::optional<Raster24> photograph) {
+  CheckedOutputPath(job);
   std::optional<Raster24> texture;
   if (job.texture) texture = ReadPictureByName(*job.texture);
   if (!photograph) photograph = ReadPictureByName(job.photo);

@@ -1,4 +1,4 @@
-#include "cli/convert_job.h"
+#include "job/convert_job.h"
 
 #include <gtest/gtest.h>
 

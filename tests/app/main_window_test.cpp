@@ -550,10 +550,7 @@ TEST_F(MainWindowTest, DroppedPictureIsOpened) {
 }
 
 TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
-  AddSamplePicture();
-  Start();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  StartActiveWithTheSample();
   dialogs.answers.push_back(std::nullopt);
   QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
   // A button answers its accelerator with an animated click.
@@ -572,19 +569,11 @@ TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
 }
 
 TEST_F(MainWindowTest, DesktopShortcutsRunOpenSaveAndConvertAndAreNamedInTheToolTips) {
-  AddSamplePicture();
-  Start();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  struct Key {
-    const char* button;
-    QKeySequence keys;
-    const char* toolTip;
-  };
-  for (const Key& k : {Key{"Button2", QKeySequence(Qt::CTRL | Qt::Key_O), "(Ctrl+O)"},
-                       Key{"Button5", QKeySequence(Qt::CTRL | Qt::Key_S), "(Ctrl+S)"},
-                       Key{"Button3", QKeySequence(Qt::CTRL | Qt::Key_Return), "(Ctrl+Return)"}})
-    EXPECT_TRUE(Find<QPushButton>(k.button)->toolTip().endsWith(k.toolTip)) << k.button;
+  StartActiveWithTheSample();
+  for (const auto& [button, keys] :
+       {std::pair{"Button2", "(Ctrl+O)"}, std::pair{"Button5", "(Ctrl+S)"},
+        std::pair{"Button3", "(Ctrl+Return)"}})
+    EXPECT_TRUE(Find<QPushButton>(button)->toolTip().endsWith(keys)) << button;
 
   // Convert is not on the Freehand tab, even from its number box, which takes keys itself.
   auto* modes = Find<QTabWidget>("PageControl1");
@@ -613,10 +602,7 @@ TEST_F(MainWindowTest, DesktopShortcutsRunOpenSaveAndConvertAndAreNamedInTheTool
 }
 
 TEST_F(MainWindowTest, TabSkipsTheNumbersThatFollowTheSliders) {
-  AddSamplePicture();
-  Start();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  StartActiveWithTheSample();
   Find<QSlider>("TrackBar1")->setFocus();
   std::vector<QString> visited;
   for (int i = 0; i < 40; ++i) {

@@ -65,6 +65,14 @@ class MainWindowTest : public ::testing::Test {
     return *window;
   }
 
+  // Starts with the sample picture and waits until the window is the active one (for keys).
+  void StartActiveWithTheSample() {
+    AddSamplePicture();
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
   template <typename T>
   T* Find(const char* name) const {
     T* control = window->findChild<T*>(QString::fromLatin1(name));

@@ -20,7 +20,7 @@ std::string ProgramFolder() {
 std::string DataFolder(const std::string& programFolder, const std::string& dataFromProgram) {
   namespace fs = std::filesystem;
   std::error_code ignored;
-  if (fs::exists(programFolder + "4.jpg", ignored)) return programFolder;
+  if (fs::exists(programFolder + kSamplePictureName, ignored)) return programFolder;
   const fs::path installed = fs::path(programFolder) / dataFromProgram;
   if (fs::is_directory(installed, ignored)) return installed.lexically_normal().string() + "/";
   return programFolder;

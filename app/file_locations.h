@@ -4,6 +4,9 @@
 
 namespace vellumine {
 
+// The sample photograph opened at start, in the data folder.
+inline constexpr const char* kSamplePictureName = "4.jpg";
+
 // The folder of the running program, with a trailing "/": "4.jpg" and "texture/" lie there.
 std::string ProgramFolder();
 
@@ -28,8 +31,8 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
 // the settings go there.
 std::string SettingsFilePath(const std::string& programFolder);
 
-// Whether a dropped file is a photograph the window opens: its name ends in ".jpg", ".jpeg" or
-// ".bmp", in any letter case.
+// Whether a dropped file is named as a photograph: its name ends in ".jpg", ".jpeg" or ".bmp",
+// in any letter case.
 bool IsDroppablePicture(const std::string& path);
 
 }  // namespace vellumine

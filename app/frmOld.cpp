@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
@@ -41,20 +42,15 @@
 namespace vellumine {
 namespace {
 
-constexpr char kOpenFilter[] =
-    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|"
-    "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
-constexpr char kSaveFilter[] =
-    "JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|Metafiles (*.wmf)|*.wmf";
 constexpr int kSaveStartFilter = 2;  // "Bitmaps (*.bmp)"
 
 constexpr char kSettingsSection[] = "Form";
 constexpr char kSettingsKey[] = "UIStyle";
-constexpr char kSamplePicture[] = "4.jpg";
 constexpr char kTextureFolder[] = "texture/";
 constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
+constexpr char kNoSketchToSave[] = "There is no sketch to save.";
 constexpr int kFreehandTab = 1;
 
 constexpr int kLeftColumnWidth = 88;
@@ -65,6 +61,7 @@ constexpr int kMinBrush = 1;
 constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
+constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -82,9 +79,21 @@ QSlider* NewTrackBar(QWidget* parent, const char* name, int minimum, int maximum
 QLineEdit* NewReadOut(QWidget* parent, const char* name, const QString& text, bool readOnly) {
   auto* edit = Named(new QLineEdit(text, parent), name);
   edit->setReadOnly(readOnly);
+  // A number that only follows its slider is no stop on the way through the controls.
+  if (readOnly) edit->setFocusPolicy(Qt::ClickFocus);
   edit->setFixedWidth(38);
   edit->setAlignment(Qt::AlignCenter);
   return edit;
+}
+
+// Keys that click `button` from anywhere in its window while the button is visible and enabled;
+// the tool tip names the first of them.
+void AddShortcut(QPushButton* button, const QList<QKeySequence>& keys, const char* hint) {
+  auto* shortcut = new QShortcut(button);
+  shortcut->setKeys(keys);
+  QObject::connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  button->setToolTip(QStringLiteral("%1 (%2)").arg(
+      QString::fromLatin1(hint), keys.front().toString(QKeySequence::NativeText)));
 }
 
 QString FromPath(const std::string& path) {
@@ -113,9 +122,9 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
       setup_(setup),
       ownDialogRunner_(setup.dialogRunner != nullptr ? nullptr
                                                      : std::make_unique<FileDialogRunner>()),
-      OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenFilter), 1,
+      OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenPictureFilter), 1,
                          setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
-      SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter),
+      SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSavePictureFilter),
                          kSaveStartFilter,
                          setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
       suiThemeManager1(this, UiStyle::MacOS) {
@@ -212,8 +221,14 @@ void TOldForm::CreateControls() {
   automatic->setContentsMargins(10, 10, 10, 10);
   Button3 = Named(new QPushButton(QStringLiteral(" &Convert"), TabSheet1), "Button3");
   Button3->setMinimumHeight(40);
+  Button3->setMaximumWidth(kConvertButtonMaxWidth);
+  // The button takes the width of its tab up to its maximum, centred in it.
+  auto* convertRow = new QHBoxLayout;
+  convertRow->addStretch(1);
+  convertRow->addWidget(Button3, 100);
+  convertRow->addStretch(1);
   automatic->addStretch(1);
-  automatic->addWidget(Button3);
+  automatic->addLayout(convertRow);
   automatic->addStretch(1);
   PageControl1->addTab(TabSheet1, QStringLiteral("Automatic "));
 
@@ -326,6 +341,13 @@ void TOldForm::CreateControls() {
 }
 
 void TOldForm::ConnectHandlers() {
+  // The captions' own accelerators clash (Alt+S, Alt+C), so the main commands also have the
+  // desktop's usual keys.
+  AddShortcut(Button2, QKeySequence::keyBindings(QKeySequence::Open), "Open a photograph");
+  AddShortcut(Button5, QKeySequence::keyBindings(QKeySequence::Save), "Save the sketch");
+  AddShortcut(Button3,
+              {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+              "Draw the sketch of the photograph");
   const auto on = [this](auto* sender, auto signal, void (TOldForm::*handler)()) {
     connect(sender, signal, this, Guarded([this, handler] { (this->*handler)(); }));
   };
@@ -373,21 +395,20 @@ void TOldForm::SketchChanged() {
 
 void TOldForm::OpenPicture(const std::string& path) {
   const BusyCursor busy;
-  bool opened = false;
   try {
-    opened = document_.Open(path);
+    document_.Open(path);
   } catch (...) {
-    SketchChanged();  // the sketch was emptied before the read failed
+    SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
   }
   SketchChanged();
-  if (opened) SourceChanged();
+  SourceChanged();
   FitPictureViews();
 }
 
 void TOldForm::SavePicture(const std::string& path, PictureFileType type) {
   if (!document_.HasSketch()) {
-    ShowMessage(this, QStringLiteral("There is no sketch to save."));
+    ShowMessage(this, QString::fromLatin1(kNoSketchToSave));
     return;
   }
   const BusyCursor busy;
@@ -406,10 +427,14 @@ void TOldForm::BitBtn5Click() {
 }
 
 void TOldForm::BitBtn7Click() {
+  if (!document_.HasSketch()) {
+    ShowMessage(this, QString::fromLatin1(kNoSketchToSave));
+    return;
+  }
   SavePictureDialog1.SetFileName(RememberedFileName());
   if (!SavePictureDialog1.Execute(this)) return;
   // The chosen name is remembered even when the write fails; nothing written, nothing new.
-  if (document_.HasSketch()) document_.SetRememberedFileName(ToPath(SavePictureDialog1.FileName()));
+  document_.SetRememberedFileName(ToPath(SavePictureDialog1.FileName()));
   SavePicture(ToPath(SavePictureDialog1.FileName()),
               PictureFileTypeFromIndex(SavePictureDialog1.FilterIndex()));
 }
@@ -586,7 +611,7 @@ void TOldForm::FormResize() {
 
 void TOldForm::FormShow() {
   try {
-    OpenPicture(setup_.startPicture.empty() ? setup_.programFolder + kSamplePicture
+    OpenPicture(setup_.startPicture.empty() ? setup_.programFolder + kSamplePictureName
                                             : setup_.startPicture);
   } catch (...) {
     // The window still comes up: the user can open a photograph of their own.
@@ -646,15 +671,18 @@ bool TOldForm::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-// The first local file among the dropped ones that the window opens, or an empty string.
+// The first local file among the dropped ones that is named as a photograph, else the first
+// local file (opening it tells the user why it is not opened), else an empty string.
 std::string DroppedPicture(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
+  std::string firstFile;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
     if (IsDroppablePicture(path)) return path;
+    if (firstFile.empty()) firstFile = path;
   }
-  return {};
+  return firstFile;
 }
 
 }  // namespace

@@ -94,9 +94,10 @@ class TOldForm : public QWidget {
   explicit TOldForm(const MainWindowSetup& setup, QWidget* parent = nullptr);
   ~TOldForm() override;
 
-  // Empties the sketch view, reads the photograph when the path passes the JPEG or bitmap test
-  // (else keeps the source picture) and fits both views. Read errors (PictureFileError) reach
-  // the caller, after the sketch view has been emptied.
+  // Empties the sketch view, reads the photograph as JPEG or bitmap by the path's extension
+  // tests and fits both views. Errors (PictureFileError) reach the caller: a name that passes
+  // neither test ("not a JPEG or bitmap file name") before anything changed, a read error after
+  // the sketch view has been emptied.
   void OpenPicture(const std::string& path);
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written. An empty sketch writes nothing and says so in a message box. Write errors reach

@@ -1,5 +1,6 @@
 #include "app/frmView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScreen>
 
@@ -63,6 +64,7 @@ void TViewForm::FormResize() {
 }
 
 void TViewForm::showEvent(QShowEvent* event) {
+  activationFromProgram_ = true;
   FormShow();
   QDialog::showEvent(event);
 }
@@ -73,7 +75,11 @@ void TViewForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TViewForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
+  if (event->type() == QEvent::WindowActivate && activationFromProgram_) FormActivate();
+  // By the time a window hears that it is no longer active, the application knows the new active
+  // window: none when the focus went to another program.
+  if (event->type() == QEvent::WindowDeactivate)
+    activationFromProgram_ = QApplication::activeWindow() != nullptr;
   return QDialog::event(event);
 }
 

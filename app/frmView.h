@@ -12,10 +12,12 @@ class PictureBox;
 
 // The real-scale viewer: one picture in a window sized to it, opened modally from a view of the
 // main window. Its window is the picture's width + 10 by its height + 30 at the screen's top-left
-// corner whenever it becomes active; the picture area inside is inset by 5 pixels at the sides
-// and 15 at the top and bottom, so that at that size the picture shows at its own size. It shows
-// the picture without copying it and takes the style it is shown in; `closed` runs when the
-// viewer is destroyed (the main window ends any stroke then: PenDown false).
+// corner whenever it becomes the program's active window: when it is first shown, and when it
+// takes over from another window of the program, not when the program as a whole gets the focus
+// back from another program (the user's size and place then stay). The picture area inside is inset
+// by 5 pixels at the sides and 15 at the top and bottom, so that at that size the picture shows at
+// its own size. It shows the picture without copying it and takes the style it is shown in;
+// `closed` runs when the viewer is destroyed (the main window ends any stroke then: PenDown false).
 class TViewForm : public QDialog {
   Q_OBJECT
 
@@ -42,6 +44,10 @@ class TViewForm : public QDialog {
 
  private:
   UiStyle ownerStyle_;
+  // Whether the next activation makes the viewer the program's active window: true when shown
+  // and after the viewer gave way to another window of the program, false after the program
+  // lost the focus to another one.
+  bool activationFromProgram_ = true;
   std::function<void()> closed_;
   QWidget* Panel1 = nullptr;
   PictureBox* Image1 = nullptr;

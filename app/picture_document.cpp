@@ -1,7 +1,6 @@
 #include "app/picture_document.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 namespace vellumine {
@@ -19,13 +18,11 @@ PictureRect PictureRect::ClippedTo(int width, int height) const {
   return clipped.Empty() ? PictureRect{} : clipped;
 }
 
-bool PictureDocument::Open(const std::string& path) {
+void PictureDocument::Open(const std::string& path) {
+  CheckPictureFileName(path);
   sketchShown_ = false;
   SketchReplaced();
-  std::optional<Raster24> picture = ReadPicture(path);
-  if (!picture) return false;
-  workRaster_ = std::move(*picture);
-  return true;
+  workRaster_ = ReadPictureByName(path);
 }
 
 std::string PictureDocument::Save(const std::string& path, PictureFileType type) {

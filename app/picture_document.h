@@ -50,11 +50,11 @@ class PictureDocument {
   const std::string& RememberedFileName() const { return rememberedFileName_; }
   void SetRememberedFileName(std::string name) { rememberedFileName_ = std::move(name); }
 
-  // Empties the sketch, then reads the photograph when the path passes the JPEG or bitmap test.
-  // Returns true when the photograph was replaced, false when the name passes neither test (the
-  // photograph stays). Read errors (PictureFileError) reach the caller after the sketch has been
-  // emptied, with the photograph unchanged.
-  bool Open(const std::string& path);
+  // Empties the sketch, then reads the photograph as JPEG or bitmap by the path's extension
+  // tests. A name that passes neither test raises PictureFileError "not a JPEG or bitmap file
+  // name" and changes nothing; read errors (PictureFileError) reach the caller after the sketch
+  // has been emptied, with the photograph unchanged.
+  void Open(const std::string& path);
 
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written, which it returns. An empty sketch writes nothing and returns an empty string, the

@@ -16,7 +16,8 @@ inline constexpr int kEmfDeviceHeightMillimetres = 381;
 // Writes an enhanced metafile (EMF) that draws `sketch` at its own size from the top-left
 // corner (one EMR_STRETCHDIBITS of its 24-bit pixels) inside a frame of frameWidth x
 // frameHeight pixels of the reference device, through a temporary file renamed over `path`.
-// An empty sketch or frame gives PictureFileError(Write, path, "the picture is empty").
+// A 0 x 0 frame (a sheet of paper without a photograph) is written as such. An empty sketch or
+// a negative frame gives PictureFileError(Write, path, "the picture is empty").
 void WriteEmf(const std::string& path, const Raster24& sketch, int frameWidth, int frameHeight);
 
 }  // namespace vellumine

@@ -56,12 +56,15 @@ std::optional<Raster24> ReadPicture(const std::string& path) {
   return std::nullopt;
 }
 
-Raster24 ReadPictureByName(const std::string& path) {
-  std::optional<Raster24> picture = ReadPicture(path);
-  if (!picture)
+void CheckPictureFileName(const std::string& path) {
+  if (!PassesJpegOpenTest(path) && !PassesBitmapOpenTest(path))
     ThrowPictureFileError(PictureFileError::Access::Read, path,
                           "not a JPEG or bitmap file name (.jpg, .jpeg or .bmp)");
-  return std::move(*picture);
+}
+
+Raster24 ReadPictureByName(const std::string& path) {
+  CheckPictureFileName(path);
+  return std::move(*ReadPicture(path));
 }
 
 void CheckSketchWritable(const std::string& photoPath, const std::string& outputPath,

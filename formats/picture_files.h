@@ -10,6 +10,14 @@ namespace vellumine {
 // The file types of the save dialog, by the 1-based index of its filter.
 enum class PictureFileType { Jpeg = 1, Bitmap = 2, Metafile = 3 };
 
+// The filters of the open and save picture dialogs ("Name|patterns|Name|patterns..."). The save
+// filters are in PictureFileType order, so the chosen filter's index is the type.
+inline constexpr const char* kOpenPictureFilter =
+    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|"
+    "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
+inline constexpr const char* kSavePictureFilter =
+    "JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|Metafiles (*.wmf)|*.wmf";
+
 // 1 is Jpeg, 2 Bitmap, any other value Metafile.
 PictureFileType PictureFileTypeFromIndex(int index);
 
@@ -27,6 +35,9 @@ std::string PathWithSaveExtension(const std::string& path, PictureFileType type)
 // Reads the picture as JPEG when the path passes the JPEG test, else as a bitmap when it passes
 // the bitmap test, else reads nothing (std::nullopt). Errors are PictureFileError.
 std::optional<Raster24> ReadPicture(const std::string& path);
+// Raises PictureFileError "not a JPEG or bitmap file name" when the path passes neither the
+// JPEG nor the bitmap test; reads nothing.
+void CheckPictureFileName(const std::string& path);
 // ReadPicture for callers where a name that passes neither test is an error: it raises
 // PictureFileError "not a JPEG or bitmap file name".
 Raster24 ReadPictureByName(const std::string& path);

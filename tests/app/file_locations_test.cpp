@@ -36,7 +36,7 @@ TEST(FileLocationsTest, DataBesideTheProgramOrInTheInstalledDataFolder) {
   std::filesystem::create_directories(root + "/share/vellumine/texture");
   EXPECT_EQ(DataFolder(bin, "../share/vellumine"), root + "/share/vellumine/");
   // A build tree: the sample picture lies beside the program.
-  std::ofstream(bin + "4.jpg") << "";
+  std::ofstream(bin + kSamplePictureName) << "";
   EXPECT_EQ(DataFolder(bin, "../share/vellumine"), bin);
 }
 

@@ -12,9 +12,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "app/file_locations.h"
 #include "app/fit_picture_views.h"
 #include "engine/convert.h"
 #include "formats/bmp.h"
@@ -60,10 +62,11 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
     const char* hint;
   };
   for (const Button& b :
-       {Button{"Button2", "&Open", ""}, Button{"Button3", " &Convert", ""},
-        Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", ""},
+       {Button{"Button2", "&Open", "Open a photograph (Ctrl+O)"},
+        Button{"Button3", " &Convert", "Draw the sketch of the photograph (Ctrl+Return)"},
+        Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", "Save the sketch (Ctrl+S)"},
         Button{"BitBtn2", "&Send to", "Send the sketch to a friend"},
-        Button{"Button6", "&Edit&&Print",
+        Button{"Button6", "&Edit&&Print", 
                "Edit and print in your paint program (KolourPaint, Pinta or GIMP)"}}) {
     const QPushButton* button = Find<QPushButton>(b.name);
     EXPECT_EQ(button->text(), b.text);
@@ -258,15 +261,24 @@ TEST_F(MainWindowTest, ModeTabsSwitchToolsStatusAndForgetTheFileName) {
   EXPECT_TRUE(Find<QRadioButton>("RadioButton1")->isChecked());
 }
 
-TEST_F(MainWindowTest, OpenSaveClearConvertAndTheRememberedFileName) {
+TEST_F(MainWindowTest, OpenReplacesThePhotographAndEmptiesTheSketch) {
   AddSamplePicture();
   TOldForm& form = Start();
+  Click("Button3");
+  ASSERT_FALSE(form.SketchPicture().Empty());
 
-  // Open: the open dialog starts at "All"; the photograph replaces the sample.
+  // A cancelled open changes nothing.
+  dialogs.answers.push_back(std::nullopt);
+  Click("Button2");
+  EXPECT_EQ(form.SourcePicture().Width(), 451);
+  EXPECT_EQ(form.SketchPicture().Width(), 452);
+
+  // The open dialog starts at "All" with the window's filters.
   OpenThroughDialog(FixturePath("coffee.bmp"));
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].kind, PictureDialog::Kind::Open);
-  EXPECT_EQ(dialogs.shown[0].filterIndex, 1);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].kind, PictureDialog::Kind::Open);
+  EXPECT_EQ(dialogs.shown[1].filter, kOpenPictureFilter);
+  EXPECT_EQ(dialogs.shown[1].filterIndex, 1);
   EXPECT_EQ(form.SourcePicture().Width(), 600);
   EXPECT_TRUE(form.SketchPicture().Empty());
 
@@ -274,19 +286,27 @@ TEST_F(MainWindowTest, OpenSaveClearConvertAndTheRememberedFileName) {
   Click("Button3");
   EXPECT_EQ(form.SketchPicture().Width(), 601);
   EXPECT_EQ(form.SketchPicture().Height(), 401);
+  EXPECT_TRUE(boxes.errors.empty() && boxes.messages.empty());
+}
 
-  // Save: the dialog starts at "Bitmaps" with no name; the extension is appended and the
-  // path written is remembered and proposed next time.
+TEST_F(MainWindowTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
+  AddSamplePicture();
+  TOldForm& form = Start();
+  Click("Button3");
+
+  // The save dialog starts at "Bitmaps" with no name; the path written is proposed next time.
   SaveThroughDialog(File("cat-sketch"), 2);
-  EXPECT_EQ(dialogs.shown[1].kind, PictureDialog::Kind::Save);
-  EXPECT_EQ(dialogs.shown[1].filterIndex, 2);
-  EXPECT_TRUE(dialogs.shown[1].fileName.isEmpty());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, PictureDialog::Kind::Save);
+  EXPECT_EQ(dialogs.shown[0].filter, kSavePictureFilter);
+  EXPECT_EQ(dialogs.shown[0].filterIndex, 2);
+  EXPECT_TRUE(dialogs.shown[0].fileName.isEmpty());
   EXPECT_TRUE(std::filesystem::exists(File("cat-sketch.bmp")));
   EXPECT_EQ(form.RememberedFileName(), QPath("cat-sketch.bmp"));
 
   dialogs.answers.push_back(std::nullopt);  // a cancelled save changes nothing
   Click("Button5");
-  EXPECT_EQ(dialogs.shown[2].fileName, QPath("cat-sketch.bmp"));
+  EXPECT_EQ(dialogs.shown[1].fileName, QPath("cat-sketch.bmp"));
   EXPECT_EQ(form.RememberedFileName(), QPath("cat-sketch.bmp"));
 
   struct Saved {
@@ -300,44 +320,99 @@ TEST_F(MainWindowTest, OpenSaveClearConvertAndTheRememberedFileName) {
     EXPECT_TRUE(std::filesystem::exists(File(s.written))) << s.written;
     EXPECT_EQ(form.RememberedFileName(), QPath(s.written));
   }
-  EXPECT_EQ(ReadPicture(File("b.JPG"))->Width(), 601);
+  EXPECT_EQ(ReadPicture(File("b.JPG"))->Width(), 452);
   EXPECT_EQ(ReadAll(File("c.wmf")).substr(0, 4), std::string("\x01\0\0\0", 4));  // EMF header
+  EXPECT_TRUE(boxes.errors.empty() && boxes.messages.empty());
+}
 
-  // A save that fails leaves the chosen name, without an extension, and says why.
+TEST_F(MainWindowTest, FailedSaveKeepsTheChosenNameAndSaysWhy) {
+  AddSamplePicture();
+  TOldForm& form = Start();
+  Click("Button3");
   SaveThroughDialog(File("missing/e"), 2);
   EXPECT_EQ(form.RememberedFileName(), QPath("missing/e"));
   ASSERT_EQ(boxes.errors.size(), 1u);
   EXPECT_TRUE(boxes.errors[0].startsWith("cannot write " + QPath("missing/e.bmp")))
       << boxes.errors[0].toStdString();
+}
 
-  // Convert forgets the name.
+TEST_F(MainWindowTest, ConvertForgetsTheNameAndClearEmptiesOnlyTheSketch) {
+  AddSamplePicture();
+  TOldForm& form = Start();
+  Click("Button3");
+  SaveThroughDialog(File("f"), 2);
+  ASSERT_EQ(form.RememberedFileName(), QPath("f.bmp"));
   Click("Button3");
   EXPECT_TRUE(form.RememberedFileName().isEmpty());
 
-  // Clear empties the sketch only.
   SaveThroughDialog(File("f"), 2);
   Click("Button4");
   EXPECT_TRUE(form.SketchPicture().Empty());
-  EXPECT_EQ(form.SourcePicture().Width(), 600);
+  EXPECT_EQ(form.SourcePicture().Width(), 451);
   EXPECT_EQ(form.RememberedFileName(), QPath("f.bmp"));
+}
 
-  // Saving an empty sketch writes nothing, says so and remembers nothing new.
-  SaveThroughDialog(File("g"), 2);
-  EXPECT_FALSE(std::filesystem::exists(File("g.bmp")));
+TEST_F(MainWindowTest, SaveWithoutSketchSaysSoAndOpensNoDialog) {
+  AddSamplePicture();
+  TOldForm& form = Start();
+  Click("Button3");
+  SaveThroughDialog(File("f"), 2);
+  Click("Button4");  // Clear with "NULL": no sketch
+  const auto before = std::filesystem::directory_iterator(Folder());
+  const std::size_t files = std::distance(before, std::filesystem::directory_iterator());
+
+  Click("Button5");
+  EXPECT_EQ(dialogs.shown.size(), 1u) << "only the first save asked for a name";
   EXPECT_EQ(boxes.messages, std::vector<QString>{"There is no sketch to save."});
   EXPECT_EQ(form.RememberedFileName(), QPath("f.bmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                          std::filesystem::directory_iterator()),
+            std::ptrdiff_t(files));
+}
 
-  // A cancelled open changes nothing; a name that is neither JPEG nor bitmap loads nothing but
-  // still empties the sketch view.
-  Click("Button3");
-  dialogs.answers.push_back(std::nullopt);
-  Click("Button2");
-  EXPECT_EQ(form.SketchPicture().Width(), 601);
+// Without a photograph, Clear with a texture lays a sheet of paper; it is saved as a metafile
+// with the photograph's frame, 0 x 0.
+TEST_F(MainWindowTest, SheetWithoutPhotographIsSavedAsMetafile) {
+  std::filesystem::create_directories(File("texture"));
+  WriteBmp(File("texture/paper.bmp"), Raster24(4, 4));
+  Start();  // no sample picture
+  boxes.errors.clear();
+  QComboBox* textures = Find<QComboBox>("suiComboBox1");
+  textures->setCurrentIndex(textures->findText("paper"));
+  emit textures->activated(textures->currentIndex());
+  Click("Button4");
+  ASSERT_EQ(window->SketchPicture().Width(), 1);
+  SaveThroughDialog(File("sheet"), 3);
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front().toStdString();
+  EXPECT_EQ(window->RememberedFileName(), QPath("sheet.wmf"));
+  EXPECT_EQ(ReadAll(File("sheet.wmf")).substr(0, 4), std::string("\x01\0\0\0", 4));
+}
+
+// A name that passes neither the JPEG nor the bitmap test, however it arrives, is reported and
+// changes no picture.
+TEST_F(MainWindowTest, NameNeitherJpegNorBitmapIsReportedAndThePicturesStay) {
+  AddSamplePicture();
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("coffee.bmp")), QPath("photo")));
   WriteAll(File("notes.txt"), "text");
-  OpenThroughDialog(File("notes.txt"));
-  EXPECT_TRUE(form.SketchPicture().Empty());
-  EXPECT_EQ(form.SourcePicture().Width(), 600);
-  EXPECT_EQ(boxes.errors.size(), 1u);
+  const QString reason = "not a JPEG or bitmap file name";
+
+  // Given on the command line: the window comes up without a photograph.
+  Start(SettingsPath(), File("photo"));
+  ASSERT_EQ(boxes.errors.size(), 1u);
+  EXPECT_TRUE(boxes.errors[0].contains(reason)) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(window->SourcePicture().Empty());
+
+  OpenThroughDialog(File(kSamplePictureName));
+  Click("Button3");
+  for (const char* name : {"photo", "notes.txt"}) {
+    boxes.errors.clear();
+    OpenThroughDialog(File(name));
+    ASSERT_EQ(boxes.errors.size(), 1u) << name;
+    EXPECT_TRUE(boxes.errors[0].contains(reason)) << boxes.errors[0].toStdString();
+    EXPECT_EQ(window->SourcePicture().Width(), 451) << name;
+    EXPECT_EQ(window->SketchPicture().Width(), 452) << name;
+    EXPECT_EQ(Find<PictureBox>("Image2")->Picture().Width(), 452) << "the view shows it";
+  }
   EXPECT_TRUE(dialogs.answers.empty());
 }
 
@@ -382,9 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, WithoutPhotographConvertFailsAndDrawsNothing) {
-  Start();  // no 4.jpg beside the program
+  Start();  // no sample picture beside the program
   ASSERT_EQ(boxes.errors.size(), 1u);
-  EXPECT_TRUE(boxes.errors[0].startsWith("cannot read " + QPath("4.jpg")));
+  EXPECT_TRUE(boxes.errors[0].startsWith("cannot read " + QPath(kSamplePictureName)));
   EXPECT_TRUE(window->SourcePicture().Empty());
 
   Click("Button3");
@@ -458,21 +533,25 @@ TEST_F(MainWindowTest, DroppedPictureIsOpened) {
     QApplication::sendEvent(window.get(), &dropped);
     return true;
   };
-  WriteAll(File("notes.png"), "png");
-  EXPECT_FALSE(drop(File("notes.png")));
   EXPECT_TRUE(drop(FixturePath("coffee.bmp")));
   EXPECT_EQ(window->SourcePicture().Width(), 600);
   WriteAll(File("broken.JPG"), "broken");
   EXPECT_TRUE(drop(File("broken.JPG")));
-  EXPECT_EQ(boxes.errors.size(), 1u);
+  ASSERT_EQ(boxes.errors.size(), 1u);
   EXPECT_EQ(window->SourcePicture().Width(), 600);
+
+  // A file not named as a photograph is taken, and the user is told why it is not opened.
+  Click("Button3");
+  WriteAll(File("notes.png"), "png");
+  EXPECT_TRUE(drop(File("notes.png")));
+  ASSERT_EQ(boxes.errors.size(), 2u);
+  EXPECT_TRUE(boxes.errors[1].contains("not a JPEG or bitmap file name"));
+  EXPECT_EQ(window->SourcePicture().Width(), 600);
+  EXPECT_EQ(window->SketchPicture().Width(), 601);
 }
 
 TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
-  AddSamplePicture();
-  Start();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  StartActiveWithTheSample();
   dialogs.answers.push_back(std::nullopt);
   QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
   // A button answers its accelerator with an animated click.
@@ -480,8 +559,77 @@ TEST_F(MainWindowTest, AcceleratorsOfTheCaptions) {
       << "Alt+O runs Open";
   QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
   EXPECT_EQ(Find<QTabWidget>("suiPageControl1")->currentIndex(), 1) << "Alt+T shows Texture";
-  QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);  // "&Edit&&Print": present, idle
+  // "&Edit&&Print" before any save asks for one, and there is no sketch to save yet.
+  QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.messages.size() == 2; }, 2000))
+      << "Alt+E runs Edit&Print";
+  EXPECT_EQ(boxes.messages, (std::vector<QString>{"Please save the sketch ,Then edit it.",
+                                                  "There is no sketch to save."}));
+  EXPECT_EQ(dialogs.shown.size(), 1u);
   EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(MainWindowTest, DesktopShortcutsRunOpenSaveAndConvertAndAreNamedInTheToolTips) {
+  StartActiveWithTheSample();
+  for (const auto& [button, keys] :
+       {std::pair{"Button2", "(Ctrl+O)"}, std::pair{"Button5", "(Ctrl+S)"},
+        std::pair{"Button3", "(Ctrl+Return)"}})
+    EXPECT_TRUE(Find<QPushButton>(button)->toolTip().endsWith(keys)) << button;
+
+  // Convert is not on the Freehand tab, even from its number box, which takes keys itself.
+  auto* modes = Find<QTabWidget>("PageControl1");
+  modes->setCurrentIndex(1);
+  Find<QLineEdit>("Edit3")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(window->SketchPicture().Empty()) << "no Convert from the Freehand tab";
+  modes->setCurrentIndex(0);
+  Find<QSlider>("TrackBar1")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(window->SketchPicture().Width(), 452) << "Ctrl+Return converts";
+  Click("Button4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter,
+                  Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(window->SketchPicture().Width(), 452) << "Ctrl+Enter on the keypad converts";
+
+  dialogs.answers.push_back(PictureDialogAnswer{QPath("ctrl-s"), 2});
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(std::filesystem::exists(File("ctrl-s.bmp"))) << "Ctrl+S saves";
+  dialogs.answers.push_back(
+      PictureDialogAnswer{QString::fromStdString(FixturePath("coffee.bmp")), 1});
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(window->SourcePicture().Width(), 600) << "Ctrl+O opens";
+  EXPECT_TRUE(dialogs.answers.empty());
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(MainWindowTest, TabSkipsTheNumbersThatFollowTheSliders) {
+  StartActiveWithTheSample();
+  Find<QSlider>("TrackBar1")->setFocus();
+  std::vector<QString> visited;
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget()->objectName());
+  }
+  const auto was = [&visited](const char* name) {
+    return std::find(visited.begin(), visited.end(), QString::fromLatin1(name)) != visited.end();
+  };
+  EXPECT_TRUE(was("TrackBar3") && was("Button5") && was("TrackBar1")) << "the round was made";
+  EXPECT_FALSE(was("Edit1"));
+  EXPECT_FALSE(was("Edit2"));
+}
+
+TEST_F(MainWindowTest, ButtonsKeepTheirWidthInALargeWindow) {
+  AddSamplePicture();
+  Start();
+  window->resize(1600, 1000);
+  QApplication::processEvents();
+  const QPushButton* convert = Find<QPushButton>("Button3");
+  EXPECT_LE(convert->width(), 160);
+  EXPECT_GE(convert->width(), 80);
+  const QWidget* tab = convert->parentWidget();
+  EXPECT_NEAR(convert->geometry().center().x(), tab->width() / 2, 1) << "centred in its tab";
+  for (const QPushButton* button : window->findChildren<QPushButton*>())
+    EXPECT_LE(button->width(), 160) << button->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, HooksOfTheComingWindowsAreSignalled) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/file_locations.h"
 #include "app/frmOld.h"
 #include "platform/picture_dialog.h"
 #include "tests/platform/widget_test_util.h"
@@ -21,12 +22,13 @@ class ScriptedDialogs : public PictureDialogRunner {
  public:
   struct Shown {
     PictureDialog::Kind kind;
+    QString filter;
     QString fileName;
     int filterIndex;
   };
 
   std::optional<PictureDialogAnswer> Run(QWidget*, const PictureDialog& dialog) override {
-    shown.push_back({dialog.GetKind(), dialog.FileName(), dialog.FilterIndex()});
+    shown.push_back({dialog.GetKind(), dialog.Filter(), dialog.FileName(), dialog.FilterIndex()});
     if (answers.empty()) {
       ADD_FAILURE() << "a dialog was shown that the test did not expect";
       return std::nullopt;
@@ -51,7 +53,8 @@ class MainWindowTest : public ::testing::Test {
 
   // Puts the sample photograph beside the program, as the build does.
   void AddSamplePicture() {
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("chelsea.jpg")), QPath("4.jpg")));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(FixturePath("chelsea.jpg")), QPath(kSamplePictureName)));
   }
 
   TOldForm& Start(std::string settingsPath = {}, std::string startPicture = {}) {
@@ -60,6 +63,14 @@ class MainWindowTest : public ::testing::Test {
         MainWindowSetup{Folder(), settingsPath, &dialogs, std::move(startPicture), {}});
     window->show();
     return *window;
+  }
+
+  // Starts with the sample picture and waits until the window is the active one (for keys).
+  void StartActiveWithTheSample() {
+    AddSamplePicture();
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 
   template <typename T>

@@ -43,25 +43,35 @@ class PictureDocumentTest : public ::testing::Test {
 };
 
 TEST_F(PictureDocumentTest, OpenReplacesThePhotographAndEmptiesTheSketch) {
-  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Open(Fixture("coffee.bmp"));
   EXPECT_EQ(document.Source(), ReadBmp(Fixture("coffee.bmp")));
   document.Convert(kPencil, {});
   ASSERT_TRUE(document.HasSketch());
 
-  ASSERT_TRUE(document.Open(Fixture("chelsea.jpg")));
+  document.Open(Fixture("chelsea.jpg"));
   EXPECT_EQ(document.Source().Width(), 451);
   EXPECT_TRUE(document.Sketch().Empty());
+}
 
-  // A name that is neither JPEG nor bitmap loads nothing, yet empties the sketch.
+TEST_F(PictureDocumentTest, NameNeitherJpegNorBitmapIsRefusedAndChangesNothing) {
+  document.Open(Fixture("chelsea.jpg"));
   document.Convert(kPencil, {});
-  Write("notes.txt", "text");
-  EXPECT_FALSE(document.Open(File("notes.txt")));
-  EXPECT_TRUE(document.Sketch().Empty());
-  EXPECT_EQ(document.Source().Width(), 451);
+  // A JPEG without an extension: a name, not a file content, decides.
+  std::filesystem::copy_file(Fixture("chelsea.jpg"), File("photo"));
+  for (const char* name : {"photo", "notes.txt", "absent.png"}) {
+    try {
+      document.Open(File(name));
+      ADD_FAILURE() << name << " opened";
+    } catch (const PictureFileError& error) {
+      EXPECT_EQ(error.Reason(), "not a JPEG or bitmap file name (.jpg, .jpeg or .bmp)") << name;
+    }
+    EXPECT_TRUE(document.HasSketch()) << name;
+    EXPECT_EQ(document.Source().Width(), 451) << name;
+  }
 }
 
 TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied) {
-  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Open(Fixture("coffee.bmp"));
   Write("damaged.jpg", "\xFF\xD8\xFF\xE0 not really a JPEG");
   Write("damaged.bmp", "BM\x10\0\0\0 truncated");
   Write("scans.jpg", "");  // a folder-like name: read as JPEG, and empty
@@ -74,7 +84,7 @@ TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied
 }
 
 TEST_F(PictureDocumentTest, ConvertDrawsTheReferenceSketchIntoTheKeptRaster) {
-  ASSERT_TRUE(document.Open(Fixture("chelsea.jpg")));
+  document.Open(Fixture("chelsea.jpg"));
   const Raster24 paper = testing::RandomPicture(7, 5, 3);
   struct Case {
     SketchSettings settings;
@@ -105,7 +115,7 @@ TEST_F(PictureDocumentTest, ConvertWithoutPhotographFailsAndChangesNothing) {
 }
 
 TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
-  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Open(Fixture("coffee.bmp"));
   document.Convert(kPencil, {});
   struct Saved {
     const char* chosen;
@@ -130,7 +140,7 @@ TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
 }
 
 TEST_F(PictureDocumentTest, EmptySketchIsNotSaved) {
-  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Open(Fixture("coffee.bmp"));
   document.SetRememberedFileName("f.bmp");
   EXPECT_EQ(document.Save(File("g"), PictureFileType::Bitmap), "");
   EXPECT_FALSE(fs::exists(File("g.bmp")));
@@ -138,7 +148,7 @@ TEST_F(PictureDocumentTest, EmptySketchIsNotSaved) {
 }
 
 TEST_F(PictureDocumentTest, ClearEmptiesTheSketchOrLaysAFreshSheet) {
-  ASSERT_TRUE(document.Open(Fixture("coffee.bmp")));
+  document.Open(Fixture("coffee.bmp"));
   document.SetRememberedFileName("f.bmp");
   document.Convert(kPencil, {});
   document.SetRememberedFileName("f.bmp");
@@ -158,6 +168,30 @@ TEST_F(PictureDocumentTest, ClearEmptiesTheSketchOrLaysAFreshSheet) {
   const Raster24 none;
   document.Clear(&none, TextureLayout::Tile);
   EXPECT_TRUE(document.Sketch().Empty());
+}
+
+// Without a photograph, Clear with a texture gives a 1 x 1 sheet; every type saves it, the
+// metafile with the photograph's 0 x 0 frame.
+TEST_F(PictureDocumentTest, SheetWithoutPhotographIsSavedInEveryType) {
+  const Raster24 paper = testing::RandomPicture(7, 5, 1);
+  document.Clear(&paper, TextureLayout::Tile);
+  ASSERT_EQ(document.Sketch().Width(), 1);
+  for (const auto& [type, written] : {std::pair{PictureFileType::Jpeg, "sheet.jpg"},
+                                      std::pair{PictureFileType::Bitmap, "sheet.bmp"},
+                                      std::pair{PictureFileType::Metafile, "sheet.wmf"}}) {
+    EXPECT_EQ(document.Save(File("sheet"), type), File(written));
+    EXPECT_TRUE(fs::exists(File(written))) << written;
+  }
+  EXPECT_TRUE(ReadBmp(File("sheet.bmp")) == document.Sketch());
+  std::ifstream metafile(File("sheet.wmf"), std::ios::binary);
+  std::int32_t bounds[4] = {}, frame[4] = {};  // after the record's type and size
+  metafile.seekg(8);
+  metafile.read(reinterpret_cast<char*>(bounds), sizeof bounds);
+  metafile.read(reinterpret_cast<char*>(frame), sizeof frame);
+  EXPECT_EQ(std::vector<std::int32_t>(bounds, bounds + 4), (std::vector<std::int32_t>{0, 0, 0, 0}))
+      << "one pixel";
+  EXPECT_EQ(std::vector<std::int32_t>(frame, frame + 4), (std::vector<std::int32_t>{0, 0, 0, 0}))
+      << "no photograph";
 }
 
 TEST_F(PictureDocumentTest, FreehandSheetAndChangesSinceTheLastCapture) {

@@ -39,7 +39,7 @@ class TextureTabTest : public widget_test::MainWindowTest {
     WriteBmp(File("texture/grain.bmp"), MakeTexture(2, 3));
     WriteBmp(File("texture/ghost.swf"), paper);  // no ghost.bmp: the entry cannot load
     Start();
-    photo = *ReadPicture(File("4.jpg"));
+    photo = *ReadPicture(File(kSamplePictureName));
   }
 
   // The user picks `entry` from the list (as a click in the drop-down does).

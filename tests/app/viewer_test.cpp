@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/fit_picture_views.h"
@@ -102,6 +103,42 @@ TEST_F(MainWindowTest, SketchViewerOpensOnlyForASketch) {
   QTest::mouseDClick(Find<PictureBox>("Image2"), Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_TRUE(opened);
   EXPECT_FALSE(window->IsPenDown());
+}
+
+// The viewer is fitted and put at the corner when it becomes the program's active window, not
+// when the program as a whole gets the focus back: the size and place the user gave it stay.
+TEST(ViewFormTest, ReactivatedProgramKeepsTheViewersSizeAndPlace) {
+  const Raster24 picture(200, 100);
+  TViewForm viewer(nullptr, picture, UiStyle::MacOS);
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  const QPoint corner = viewer.screen()->geometry().topLeft();
+  ASSERT_EQ(viewer.size(), QSize(210, 130));
+  ASSERT_EQ(viewer.pos(), corner);
+
+  const QRect users(corner + QPoint(40, 30), QSize(320, 240));
+  viewer.setGeometry(users);
+  for (int round = 0; round < 2; ++round) {
+    QApplication::setActiveWindow(nullptr);  // another program takes the focus
+    QApplication::setActiveWindow(&viewer);  // and gives it back
+    EXPECT_EQ(viewer.geometry(), users) << "round " << round;
+  }
+
+  // From another window of the program, the viewer becomes its active window again.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::setActiveWindow(&viewer);
+  EXPECT_EQ(viewer.size(), QSize(210, 130));
+  EXPECT_EQ(viewer.pos(), corner);
+
+  // Shown again after the program lost the focus while it was hidden: fitted as at every show.
+  viewer.setGeometry(users);
+  viewer.hide();
+  QApplication::setActiveWindow(nullptr);
+  viewer.show();
+  QApplication::setActiveWindow(&viewer);
+  EXPECT_EQ(viewer.size(), QSize(210, 130));
 }
 
 TEST(ViewFormTest, TakesTheGivenStyleAndReportsItsEnd) {

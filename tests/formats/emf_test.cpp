@@ -138,13 +138,16 @@ TEST_P(EmfWrite, DrawsTheSketchAtItsOwnSizeInTheSourceFrame) {
 INSTANTIATE_TEST_SUITE_P(Sizes, EmfWrite,
                          ::testing::Values(EmfCase{401, 301, 400, 300, 10583, 7938},
                                            EmfCase{5, 3, 3, 2, 79, 53},
-                                           EmfCase{1, 1, 96, 96, 2540, 2540}));
+                                           EmfCase{1, 1, 96, 96, 2540, 2540},
+                                           // a textured sheet without a photograph
+                                           EmfCase{1, 1, 0, 0, 0, 0}));
 
-TEST(EmfWrite, EmptySketchOrFrameIsRefused) {
+TEST(EmfWrite, EmptySketchOrNegativeFrameIsRefused) {
   formats_test::TempDir dir;
   const std::string path = dir.File("e.wmf");
   for (const auto& [sketch, fw, fh] :
-       {std::tuple{Raster24(), 10, 10}, std::tuple{Raster24(2, 2), 0, 10}}) {
+       {std::tuple{Raster24(), 10, 10}, std::tuple{Raster24(), 0, 0},
+        std::tuple{Raster24(2, 2), -1, 10}, std::tuple{Raster24(2, 2), 10, -1}}) {
     try {
       WriteEmf(path, sketch, fw, fh);
       ADD_FAILURE() << "written";

@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <deque>
 
+#include "formats/picture_files.h"
+
 namespace vellumine {
 namespace {
 
-constexpr char kOpenFilter[] =
-    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|"
-    "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
-constexpr char kSaveFilter[] =
-    "JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp|Metafiles (*.wmf)|*.wmf";
+// The main window's filters.
+constexpr const char* kOpenFilter = kOpenPictureFilter;
+constexpr const char* kSaveFilter = kSavePictureFilter;
 
 TEST(PictureDialogTest, FiltersBecomeQtNameFilters) {
   EXPECT_EQ(QtNameFilters(QString::fromLatin1(kOpenFilter)),

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "mail/send_sketch.h"
+
+namespace vellumine {
+
+class TOldForm;
+
+// Wires the main window's "&Send to" to the mail hand-off: each request sends the sketch the
+// window shows now (SendSketch) through its writable folder, with the composer owned by the
+// window and opened by `open`.
+void ConnectSendTo(TOldForm& window, ComposerOpener open);
+void ConnectSendTo(TOldForm& window);
+
+}  // namespace vellumine

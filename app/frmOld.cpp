@@ -11,8 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -540,8 +540,7 @@ void TOldForm::suitempPageControl1Change() {
           connect(Image2, &PictureBox::mouseMoved, this, Guarded([this, at](QMouseEvent* e) {
                     Image2MouseMove(at(e).x(), at(e).y(), e->modifiers());
                   })),
-          connect(Image2, &PictureBox::mouseReleased, this,
-                  Guarded([this] { Image2MouseUp(); }))};
+          connect(Image2, &PictureBox::mouseReleased, this, Guarded([this] { Image2MouseUp(); }))};
       // The outline follows the pointer, and Ctrl draws, with no button down too.
       Image2->setMouseTracking(true);
     }

@@ -135,8 +135,7 @@ void AddPixelSums(const std::uint8_t* bgr, int count, std::int64_t sums[3]) {
 void EraseFast(const PassRectangle& rect, const Raster24& source, Raster24& sketch) {
   const int sketchWidth = sketch.Width();
   const std::vector<Span> spans = MakeRegionRows(rect, 0, true, source).Spans();
-  const std::size_t failing =
-      FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
+  const std::size_t failing = FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
   InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const int first = spans[i].first, last = std::min(spans[i].last, sketchWidth - 1);
@@ -166,8 +165,7 @@ void BrushFast(const PassRectangle& rect, const Raster24& source, Raster24& sket
   const int sketchWidth = sketch.Width();
   std::vector<std::uint8_t> painted(3 * std::size_t(std::max(sketchWidth, 0)));
   for (std::size_t i = 0; i < painted.size(); ++i) painted[i] = colour[i % 3];
-  const std::size_t failing =
-      FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
+  const std::size_t failing = FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
   InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const int first = spans[i].first, last = std::min(spans[i].last, sketchWidth - 1);
@@ -206,11 +204,10 @@ void KernelFast(const SketchSettings& settings, const PassRectangle& rect, bool 
     std::vector<std::uint8_t> scratch;
   };
   // Made here, so that a failed allocation throws in the caller's thread.
-  Band bands[2] = {
-      {MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
-       std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)},
-      {MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
-       std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)}};
+  Band bands[2] = {{MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
+                    std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)},
+                   {MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
+                    std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)}};
   if (drawFirst <= drawLast) {
     InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
       Band& band = bands[begin == 0 ? 0 : 1];

@@ -24,14 +24,14 @@ bool InsideStrokeBounds(int x, int y, int viewWidth, int viewHeight, int lineSte
 PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input) {
   if (document.Busy()) return {};
   const Raster24& source = document.Source();
-  if (source.Empty()) throw std::runtime_error("There is no photograph to draw on: open one first.");
+  if (source.Empty())
+    throw std::runtime_error("There is no photograph to draw on: open one first.");
   Raster24& sketch = document.SketchToDrawOn();
   if (!InsideStrokeBounds(input.x, input.y, input.viewWidth, input.viewHeight,
                           input.settings.lineStep))
     return {};
-  const BrushSquare square =
-      BrushSquareAt(input.x, input.y, input.brushSize,
-                    ViewToPictureFactor(source.Height(), input.viewHeight));
+  const BrushSquare square = BrushSquareAt(input.x, input.y, input.brushSize,
+                                           ViewToPictureFactor(source.Height(), input.viewHeight));
   try {
     SketchRegion(input.settings, square.left, square.top, square.right, square.bottom, source,
                  sketch);
@@ -41,9 +41,9 @@ PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input) 
     // Dropped without a message: the stroke goes on with the next move.
   }
   // The pass writes rows top .. bottom - 2 and columns left .. right - 2 at most.
-  const PictureRect changed = PictureRect{square.left, square.top, square.right - 1,
-                                          square.bottom - 1}
-                                  .ClippedTo(sketch.Width(), sketch.Height());
+  const PictureRect changed =
+      PictureRect{square.left, square.top, square.right - 1, square.bottom - 1}.ClippedTo(
+          sketch.Width(), sketch.Height());
   document.MarkSketchChanged(changed);
   return changed;
 }

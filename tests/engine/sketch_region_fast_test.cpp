@@ -134,9 +134,9 @@ TEST(SketchRegionFastPath, LargeSquaresSplitOverThreadsMatchTheLoops) {
           const SketchSettings settings{30, step, 1, tool, SketchMode::Freehand};
           ExpectSameAsReference(settings, 40, top, 440, top + 400, source, *sketch);
           if (::testing::Test::HasFatalFailure()) return;
-          errors += RunPass(SketchRegionReference, settings, 40, top, 440, top + 400, source,
-                            *sketch)
-                        .rowError;
+          errors +=
+              RunPass(SketchRegionReference, settings, 40, top, 440, top + 400, source, *sketch)
+                  .rowError;
         }
   EXPECT_GT(errors, 10) << "the cases should include passes ended by a row error";
 }

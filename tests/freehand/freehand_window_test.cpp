@@ -196,12 +196,12 @@ TEST_F(FreehandWindowTest, StrokesOfEveryToolMatchTheReferencePassAndTheViewShow
     }
     QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 30));
     ASSERT_TRUE(window->SketchPicture() == expected) << radios[t];
+    // What the view shows equals a fresh view of the same sketch: every step was repainted.
+    PictureBox fresh;
+    fresh.resize(View()->size());
+    fresh.ShowPicture(&window->SketchPicture());
+    EXPECT_EQ(View()->FittedImage(), fresh.FittedImage()) << radios[t];
   }
-  // What the view shows equals a fresh view of the same sketch: every step was repainted.
-  PictureBox fresh;
-  fresh.resize(View()->size());
-  fresh.ShowPicture(&window->SketchPicture());
-  EXPECT_EQ(View()->FittedImage(), fresh.FittedImage());
   EXPECT_TRUE(boxes.errors.empty());
 }
 

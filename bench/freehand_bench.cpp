@@ -19,37 +19,18 @@
 #include <vector>
 
 #include "app/frmOld.h"
+#include "bench/window_timing.h"
 #include "freehand/freehand_step.h"
 #include "platform/picture_box.h"
 
 namespace vellumine {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double CpuMilliseconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
 
 struct Times {
   std::vector<double> wall, cpu, engine, engineCpu;
@@ -95,15 +76,12 @@ int Run(const std::string& photo, int steps) {
         const int span = view->width() - 2 * radius;
         const int x = radius + (i * 9) % std::max(1, span);
         const int y = view->height() / 2 + ((i / 7) % 2 ? 10 : -10);
-        PaintCounter painted(view);
         const double cpu0 = CpuMilliseconds();
-        const Clock::time_point start = Clock::now();
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)),
-                         Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
-        QApplication::sendEvent(view, &move);
-        while (painted.count == 0 && Clock::now() - start < std::chrono::seconds(5))
-          QApplication::processEvents(QEventLoop::AllEvents);
-        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double wall = UntilPainted(view, [&] {
+          QMouseEvent move(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)),
+                           Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+          QApplication::sendEvent(view, &move);
+        });
         if (i == 0) continue;  // the first step of a case makes the fitted view
         times.wall.push_back(wall);
         times.cpu.push_back(CpuMilliseconds() - cpu0);

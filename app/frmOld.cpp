@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -22,12 +23,14 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/file_locations.h"
 #include "app/fit_picture_views.h"
 #include "app/frmView.h"
+#include "app/stroke_rules.h"
 #include "app/texture_folder.h"
 #include "engine/convert.h"
 #include "engine/texture_overlay.h"
@@ -62,6 +65,7 @@ constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
+constexpr int kTimer2Interval = 5;  // ms
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -338,6 +342,9 @@ void TOldForm::CreateControls() {
   statusLabel_ = new QLabel(StatusBar1);
   StatusBar1->addWidget(statusLabel_, 1);
   bottomLayout->addWidget(StatusBar1);
+
+  Timer2 = Named(new QTimer(this), "Timer2");
+  Timer2->setInterval(kTimer2Interval);
 }
 
 void TOldForm::ConnectHandlers() {
@@ -371,6 +378,7 @@ void TOldForm::ConnectHandlers() {
   on(suiCheckBox1, &QCheckBox::clicked, &TOldForm::suiCheckBox1Click);
   on(Image1, &PictureBox::doubleClicked, &TOldForm::Image1DblClick);
   on(Image2, &PictureBox::doubleClicked, &TOldForm::Image2DblClick);
+  on(Timer2, &QTimer::timeout, &TOldForm::Timer2Timer);
 }
 
 QString TOldForm::RememberedFileName() const {
@@ -550,10 +558,30 @@ void TOldForm::suitempTrackBar2Change() {
 void TOldForm::suitempPageControl1Change() {
   document_.SetRememberedFileName({});
   if (PageControl1->currentIndex() == kFreehandTab) {
+    if (freehandMouse_.isEmpty()) {
+      const auto at = [](QMouseEvent* event) { return event->position().toPoint(); };
+      freehandMouse_ = {
+          connect(Image2, &PictureBox::mousePressed, this, Guarded([this, at](QMouseEvent* e) {
+                    Image2MouseDown(at(e).x(), at(e).y(), e->modifiers(), false);
+                  })),
+          connect(Image2, &PictureBox::mouseDoubleClicked, this,
+                  Guarded([this, at](QMouseEvent* e) {
+                    Image2MouseDown(at(e).x(), at(e).y(), e->modifiers(), true);
+                  })),
+          connect(Image2, &PictureBox::mouseMoved, this, Guarded([this, at](QMouseEvent* e) {
+                    Image2MouseMove(at(e).x(), at(e).y(), e->modifiers());
+                  })),
+          connect(Image2, &PictureBox::mouseReleased, this, Guarded([this] { Image2MouseUp(); }))};
+      // The outline follows the pointer, and Ctrl draws, with no button down too.
+      Image2->setMouseTracking(true);
+    }
     RadioButton3->setEnabled(true);
     RadioButton2->setEnabled(true);
     SetStatusText(QStringLiteral("Use your mouse to draw on the sketch area."));
   } else {
+    for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
+    freehandMouse_.clear();
+    Image2->setMouseTracking(false);
     Image3->hide();
     RadioButton3->setEnabled(false);
     RadioButton2->setEnabled(false);
@@ -588,7 +616,42 @@ std::string TOldForm::WritableFolder() const {
   return ToPath(QFileInfo(FromPath(setup_.settingsPath)).absolutePath()) + "/";
 }
 
+void TOldForm::Image2MouseDown(int X, int Y, Qt::KeyboardModifiers shift,
+                               bool secondPressOfDoubleClick) {
+  if (!secondPressOfDoubleClick) PenDown = true;
+  MoveCount = 0;
+  Image2MouseMove(X, Y, shift);
+}
+
+void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
+  Image3->move(Image2->x() + X - BrushSize, Image2->y() + Y - BrushSize);
+  Image3->setVisible(OutlineShown(X, Y, Image2->width(), Image2->height()));
+  if (MoveDraws(PenDown, MoveCount, ChosenTool(), shift.testFlag(Qt::ControlModifier)))
+    FreehandStep(X, Y);
+  MoveCount = (MoveCount + 1) % MoveThinning(BrushSize);
+}
+
+void TOldForm::FreehandStep(int X, int Y) {
+  if (!setup_.hooks.freehandStep) return;
+  SketchSettings settings = ChosenSettings();
+  settings.differenceThreshold -= TickCount;
+  const Raster24* shown = &document_.Sketch();
+  const int width = shown->Width(), height = shown->Height();
+  const PictureRect changed = setup_.hooks.freehandStep(
+      document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
+  const Raster24& sketch = document_.Sketch();
+  if (&sketch != shown || sketch.Width() != width || sketch.Height() != height)
+    SketchChanged();  // a new or resized sketch: the whole view
+  else if (!changed.Empty())
+    Image2->UpdateRect(QRect(changed.left, changed.top, changed.Width(), changed.Height()));
+}
+
+void TOldForm::Timer2Timer() {
+  ++TickCount;
+}
+
 void TOldForm::Image2MouseUp() {
+  Timer2->stop();
   PenDown = false;
   if (suiCheckBox1->isChecked())
     emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());

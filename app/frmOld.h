@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ class QRadioButton;
 class QSlider;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 
 namespace vellumine {
 
@@ -124,6 +126,7 @@ class TOldForm : public QWidget {
   void SetBatchBarShown(bool shown);
   void SetRecordAnimate(bool ticked);
   bool IsPenDown() const { return PenDown; }
+  int CurrentMoveCount() const { return MoveCount; }
   // The style of the main window's theme manager.
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
   QString StatusText() const;
@@ -149,8 +152,16 @@ class TOldForm : public QWidget {
   void suitempPageControl1Change();
   void Image1DblClick();
   void Image2DblClick();
+  // The mouse on the sketch view, attached only while the "Freehand" tab is active. (X, Y) in
+  // sketch-view pixels. A press starts a stroke (unless it is the second press of a
+  // double-click) and draws at once; a move places the outline and draws as MoveDraws says.
+  void Image2MouseDown(int X, int Y, Qt::KeyboardModifiers shift, bool secondPressOfDoubleClick);
+  void Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift);
   // Ends a stroke on the sketch view: PenDown false and, while recording, a frame.
   void Image2MouseUp();
+  // One drawing step at (X, Y) through the freehand hook; repaints what it changed.
+  void FreehandStep(int X, int Y);
+  void Timer2Timer();
 
   // Shows `picture` in a real-scale viewer, modally; nothing for an empty picture.
   void ShowRealScale(const Raster24& picture);
@@ -193,6 +204,11 @@ class TOldForm : public QWidget {
   int BrushSize = 0;
   bool PenDown = false;
   int MoveCount = 0;
+  // Ticks of Timer2 (5 ms, never started), taken off each step's threshold.
+  int TickCount = 0;
+  QTimer* Timer2 = nullptr;
+  // The three mouse handlers while they are attached to the sketch view.
+  QList<QMetaObject::Connection> freehandMouse_;
   std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
   bool shown_ = false;
 

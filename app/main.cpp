@@ -4,6 +4,7 @@
 
 #include "app/file_locations.h"
 #include "app/frmOld.h"
+#include "freehand/freehand_step.h"
 #include "mail/send_to.h"
 #include "platform/application.h"
 #include "platform/picture_dialog.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     setup.settingsPath = vellumine::SettingsFilePath(folder);
     setup.dialogRunner = &dialogs;
     setup.startPicture = photo;
+    setup.hooks.freehandStep = vellumine::FreehandStep;
     // The later windows (freehand/, batch/, mail/) are wired here: their services go into
     // setup.hooks, and they connect to the main window's signals once it exists.
     vellumine::TOldForm window(setup);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/sketch_rows.h"
@@ -26,6 +28,11 @@ std::int64_t FloorSqrt(std::uint64_t x) {
   return std::int64_t(m);
 }
 
+// One row's pixels of a pass: columns first .. last (inclusive) of row `row`.
+struct Span {
+  int row, first, last;
+};
+
 // The pixels of a pass: rows firstRow .. lastRow and columns firstColumn .. lastColumn
 // (inclusive), already limited to the valid ones, and optionally the disc.
 struct RegionRows {
@@ -33,9 +40,9 @@ struct RegionRows {
   bool disc;
   std::int64_t centreRow, centreColumn, radiusSquared;
 
-  // Calls visit(r, first, last) for every row with a non-empty span, top to bottom.
-  template <class Visit>
-  void ForEachSpan(Visit visit) const {
+  // Every row with a non-empty span, top to bottom.
+  std::vector<Span> Spans() const {
+    std::vector<Span> spans;
     for (std::int64_t r = firstRow; r <= lastRow; ++r) {
       std::int64_t first = firstColumn, last = lastColumn;
       if (disc) {
@@ -46,10 +53,47 @@ struct RegionRows {
         first = std::max(first, centreColumn - half);
         last = std::min(last, centreColumn + half);
       }
-      if (first <= last) visit(int(r), int(first), int(last));
+      if (first <= last) spans.push_back({int(r), int(first), int(last)});
     }
+    return spans;
   }
 };
+
+// Below this many pixels a pass runs on the calling thread alone.
+constexpr std::int64_t kSplitPixels = 64 * 1024;
+
+std::int64_t PixelCount(const std::vector<Span>& spans, std::size_t end) {
+  std::int64_t pixels = 0;
+  for (std::size_t i = 0; i < end; ++i) pixels += spans[i].last - spans[i].first + 1;
+  return pixels;
+}
+
+// Runs draw(begin, end) over spans[0 .. end), in two bands on two threads when they are large.
+// `draw` must not throw: the caller stops the spans before any row whose access fails.
+template <class Draw>
+void InTwoBands(const std::vector<Span>& spans, std::size_t end, Draw draw) {
+  if (end < 2 || PixelCount(spans, end) < kSplitPixels || std::thread::hardware_concurrency() < 2) {
+    draw(std::size_t(0), end);
+    return;
+  }
+  const std::size_t middle = end / 2;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { draw(middle, end); });
+  } catch (const std::system_error&) {
+    draw(middle, end);  // no thread to be had: the second band here too
+  }
+  draw(std::size_t(0), middle);
+  if (helper.joinable()) helper.join();
+}
+
+// The index of the first span whose rows `fails` refuses, or spans.size().
+template <class Fails>
+std::size_t FirstFailingSpan(const std::vector<Span>& spans, Fails fails) {
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    if (fails(spans[i].row)) return i;
+  return spans.size();
+}
 
 // The rows and columns of the loops from (top + offset, left + offset) while r < bottom - 1 and
 // c < right - 1, cut to the valid pixels of the source.
@@ -90,78 +134,108 @@ void AddPixelSums(const std::uint8_t* bgr, int count, std::int64_t sums[3]) {
 
 void EraseFast(const PassRectangle& rect, const Raster24& source, Raster24& sketch) {
   const int sketchWidth = sketch.Width();
-  MakeRegionRows(rect, 0, true, source).ForEachSpan([&](int r, int first, int last) {
-    std::uint8_t* row = sketch.Row(r);  // raises the row error where the loops raise it
-    last = std::min(last, sketchWidth - 1);
-    if (first <= last)
-      std::memset(row + 3 * std::size_t(first), kWhite, 3 * std::size_t(last - first + 1));
+  const std::vector<Span> spans = MakeRegionRows(rect, 0, true, source).Spans();
+  const std::size_t failing = FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
+  InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const int first = spans[i].first, last = std::min(spans[i].last, sketchWidth - 1);
+      if (first <= last)
+        std::memset(sketch.Row(spans[i].row) + 3 * std::size_t(first), kWhite,
+                    3 * std::size_t(last - first + 1));
+    }
   });
+  if (failing < spans.size()) sketch.Row(spans[failing].row);  // the loops' row error
 }
 
 void BrushFast(const PassRectangle& rect, const Raster24& source, Raster24& sketch) {
-  const RegionRows rows = MakeRegionRows(rect, 1, true, source);
-  std::int64_t sums[3] = {0, 0, 0};
-  std::int64_t count = 0;
-  rows.ForEachSpan([&](int r, int first, int last) {
-    AddPixelSums(source.Row(r) + 3 * std::size_t(first), last - first + 1, sums);
-    count += last - first + 1;
+  const std::vector<Span> spans = MakeRegionRows(rect, 1, true, source).Spans();
+  // Sums per band, added afterwards: integer sums do not depend on the order.
+  std::int64_t bandSums[2][3] = {{0, 0, 0}, {0, 0, 0}};
+  InTwoBands(spans, spans.size(), [&](std::size_t begin, std::size_t end) {
+    std::int64_t* sums = bandSums[begin == 0 ? 0 : 1];
+    for (std::size_t i = begin; i < end; ++i)
+      AddPixelSums(source.Row(spans[i].row) + 3 * std::size_t(spans[i].first),
+                   spans[i].last - spans[i].first + 1, sums);
   });
+  const std::int64_t count = PixelCount(spans, spans.size());
   if (count == 0) return;
   std::uint8_t colour[3];
-  for (int k = 0; k < 3; ++k) colour[k] = std::uint8_t(sums[k] / count);
+  for (int k = 0; k < 3; ++k) colour[k] = std::uint8_t((bandSums[0][k] + bandSums[1][k]) / count);
   // One row of the colour, copied into every span.
   const int sketchWidth = sketch.Width();
-  std::vector<std::uint8_t> painted;
-  rows.ForEachSpan([&](int r, int first, int last) {
-    std::uint8_t* row = sketch.Row(r);
-    last = std::min(last, sketchWidth - 1);
-    if (first > last) return;
-    const std::size_t bytes = 3 * std::size_t(last - first + 1);
-    if (painted.size() < bytes) {
-      const std::size_t old = painted.size();
-      painted.resize(bytes);
-      for (std::size_t i = old; i < bytes; ++i) painted[i] = colour[i % 3];
+  std::vector<std::uint8_t> painted(3 * std::size_t(std::max(sketchWidth, 0)));
+  for (std::size_t i = 0; i < painted.size(); ++i) painted[i] = colour[i % 3];
+  const std::size_t failing = FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
+  InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const int first = spans[i].first, last = std::min(spans[i].last, sketchWidth - 1);
+      if (first <= last)
+        std::memcpy(sketch.Row(spans[i].row) + 3 * std::size_t(first), painted.data(),
+                    3 * std::size_t(last - first + 1));
     }
-    std::memcpy(row + 3 * std::size_t(first), painted.data(), bytes);
   });
+  if (failing < spans.size()) sketch.Row(spans[failing].row);  // the loops' row error
 }
 
 void KernelFast(const SketchSettings& settings, const PassRectangle& rect, bool disc,
                 const Raster24& source, Raster24& sketch) {
   const int step = settings.lineStep;
   const RegionRows rows = MakeRegionRows(rect, step, disc, source);
+  if (rows.firstRow > rows.lastRow || rows.firstColumn > rows.lastColumn) return;
   // Columns the kernel draws: its samples stay within the row and its pixel within the sketch.
   const std::int64_t drawFirst = std::max<std::int64_t>(rows.firstColumn, step);
   const std::int64_t drawLast = std::min<std::int64_t>(
       {rows.lastColumn, std::int64_t(source.Width()) - 1 - step, std::int64_t(sketch.Width()) - 1});
-  if (rows.firstRow > rows.lastRow || rows.firstColumn > rows.lastColumn) return;
 
-  // Source rows are split into planes once, over the columns any drawn row samples.
+  // The kernel asks for its sample rows and the sketch row before it draws anything in a row,
+  // so a row that fails draws nothing, and the rows before it are independent of each other.
+  const std::vector<Span> spans = rows.Spans();
+  const std::size_t failing = FirstFailingSpan(spans, [&](int r) {
+    return r - step < 0 || r + step >= source.Height() || r >= sketch.Height();
+  });
+
+  // Source rows are split into planes once per band, over the columns any drawn row samples.
   const int windowLeft = drawFirst <= drawLast ? int(drawFirst - step) : 0;
   const int windowWidth = drawFirst <= drawLast ? int(drawLast + step - windowLeft + 1) : 0;
   const RowKernels& kernels = RowKernelsFor(BestSimdLevel());
-  EdgeKernel kernel = MakeEdgeKernel(settings, windowWidth);
-  PlanarRing ring(windowWidth, step);
-  std::vector<std::uint8_t> scratch(std::size_t(windowWidth) + 1);
-  int nextLoad = 0;
-  rows.ForEachSpan([&](int r, int first, int last) {
-    // The kernel asks for its sample rows and the sketch row before anything else.
+  struct Band {
+    EdgeKernel kernel;
+    PlanarRing ring;
+    std::vector<std::uint8_t> scratch;
+  };
+  // Made here, so that a failed allocation throws in the caller's thread.
+  Band bands[2] = {{MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
+                    std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)},
+                   {MakeEdgeKernel(settings, windowWidth), PlanarRing(windowWidth, step),
+                    std::vector<std::uint8_t>(std::size_t(windowWidth) + 1)}};
+  if (drawFirst <= drawLast) {
+    InTwoBands(spans, failing, [&](std::size_t begin, std::size_t end) {
+      Band& band = bands[begin == 0 ? 0 : 1];
+      int nextLoad = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const int r = spans[i].row;
+        const std::int64_t from = std::max<std::int64_t>(spans[i].first, drawFirst);
+        const std::int64_t to = std::min<std::int64_t>(spans[i].last, drawLast);
+        if (from > to) continue;
+        for (int k = std::max(nextLoad, r - step); k <= r + step; ++k)
+          band.ring.Load(kernels, k, source.Row(k) + 3 * std::size_t(windowLeft));
+        nextLoad = std::max(nextLoad, r + step + 1);
+        band.kernel.firstColumn = int(from - windowLeft);
+        band.kernel.lastColumn = int(to - windowLeft);
+        kernels.drawRow(band.kernel, band.ring.View(r - step), band.ring.View(r),
+                        band.ring.View(r + step), source.Row(r) + 3 * std::size_t(windowLeft),
+                        band.scratch.data(), sketch.Row(r) + 3 * std::size_t(windowLeft));
+      }
+    });
+  }
+  if (failing < spans.size()) {
+    // The loops' row error, raised by the same accesses in the same order.
+    const int r = spans[failing].row;
     source.Row(r - step);
-    const std::uint8_t* centreRow = source.Row(r);
+    source.Row(r);
     source.Row(r + step);
-    std::uint8_t* sketchRow = sketch.Row(r);
-    const std::int64_t from = std::max<std::int64_t>(first, drawFirst);
-    const std::int64_t to = std::min<std::int64_t>(last, drawLast);
-    if (from > to) return;
-    for (int k = std::max(nextLoad, r - step); k <= r + step; ++k)
-      ring.Load(kernels, k, source.Row(k) + 3 * std::size_t(windowLeft));
-    nextLoad = std::max(nextLoad, r + step + 1);
-    kernel.firstColumn = int(from - windowLeft);
-    kernel.lastColumn = int(to - windowLeft);
-    kernels.drawRow(kernel, ring.View(r - step), ring.View(r), ring.View(r + step),
-                    centreRow + 3 * std::size_t(windowLeft), scratch.data(),
-                    sketchRow + 3 * std::size_t(windowLeft));
-  });
+    sketch.Row(r);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "formats/bmp.h"
 #include "formats/emf.h"
 #include "formats/jpeg.h"
+#include "formats/limits.h"
 #include "formats/picture_error.h"
 
 namespace vellumine {
@@ -75,7 +76,9 @@ void CheckSketchWritable(const std::string& photoPath, const std::string& output
     size = ReadJpegSize(photoPath);
   else if (PassesBitmapOpenTest(photoPath))
     size = ReadBmpSize(photoPath);
-  if (size) CheckJpegWritableSize(outputPath, size->width + 1, size->height + 1);
+  // A photograph the decoders refuse is reported by its own read, naming the photograph.
+  if (size && !PictureSizeProblem(size->width, size->height))
+    CheckJpegWritableSize(outputPath, size->width + 1, size->height + 1);
 }
 
 std::string WritePicture(const std::string& path, const Raster24& sketch, PictureFileType type,

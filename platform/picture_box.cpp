@@ -117,6 +117,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
   emit doubleClicked();
+  emit mouseDoubleClicked(event);
   event->accept();
 }
 

@@ -57,6 +57,8 @@ class PictureBox : public QWidget {
   void mousePressed(QMouseEvent* event);
   void mouseMoved(QMouseEvent* event);
   void mouseReleased(QMouseEvent* event);
+  // The second press of a double-click, after doubleClicked.
+  void mouseDoubleClicked(QMouseEvent* event);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -118,5 +118,28 @@ TEST(SketchRegionFastPath, MatchesTheLoopsOnAWholePictureInBothModes) {
                               sketch);
 }
 
+// Squares large enough that the pass is split over two threads: the bands must give the loops'
+// pixels, and a row error must leave exactly the rows before it drawn. A sketch shorter than the
+// photograph makes the Eraser and the Brush meet the row error too.
+TEST(SketchRegionFastPath, LargeSquaresSplitOverThreadsMatchTheLoops) {
+  const int width = 520, height = 420;
+  const Raster24 source = Patchy(width, height, 11);
+  const Raster24 fullSketch(width + 1, height + 1);
+  const Raster24 shortSketch(width + 1, height - 60);
+  int errors = 0;
+  for (int step : {1, 2, 4})
+    for (int top : {-150, 10, height - 380, height - 200})
+      for (DrawingTool tool : kTools)
+        for (const Raster24* sketch : {&fullSketch, &shortSketch}) {
+          const SketchSettings settings{30, step, 1, tool, SketchMode::Freehand};
+          ExpectSameAsReference(settings, 40, top, 440, top + 400, source, *sketch);
+          if (::testing::Test::HasFatalFailure()) return;
+          errors +=
+              RunPass(SketchRegionReference, settings, 40, top, 440, top + 400, source, *sketch)
+                  .rowError;
+        }
+  EXPECT_GT(errors, 10) << "the cases should include passes ended by a row error";
+}
+
 }  // namespace
 }  // namespace vellumine

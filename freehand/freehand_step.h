@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/frmOld.h"
+#include "app/picture_document.h"
+
+namespace vellumine {
+
+// The square of picture pixels a brush covers, as the region pass takes it: left, top, right,
+// bottom, each the view coordinate times the factor, truncated toward zero (negative near the
+// left and top edges).
+struct BrushSquare {
+  int left, top, right, bottom;
+  friend bool operator==(const BrushSquare&, const BrushSquare&) = default;
+};
+
+// The view-to-picture factor: picture height / view height, kept in single precision.
+float ViewToPictureFactor(int pictureHeight, int viewHeight);
+
+// The square of a brush of radius `brushSize` (view pixels) at view point (x, y); each product
+// is formed in double precision from the integer and the single-precision factor.
+BrushSquare BrushSquareAt(int x, int y, int brushSize, float factor);
+
+// A step draws only for L < x < W - L and L < y < H - L (W, H the sketch view's size).
+bool InsideStrokeBounds(int x, int y, int viewWidth, int viewHeight, int lineStep);
+
+// One freehand step at the pointer: makes the sketch one pixel wider and taller than the
+// photograph (white when it was empty), then, inside the bounds, runs the region pass over the
+// brush square with the input's settings. Returns the sketch pixels the pass may have changed
+// (empty when it drew nothing), also recorded with MarkSketchChanged.
+//  - Errors of the region pass are dropped: the pixels drawn before one stay drawn.
+//  - Without a photograph it raises std::runtime_error and changes nothing.
+//  - While the document is busy (a batch run) the step is refused: nothing changes.
+PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input);
+
+}  // namespace vellumine

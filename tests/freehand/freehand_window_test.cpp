@@ -1,0 +1,262 @@
+// Freehand drawing in the real main window, driven by mouse events on the sketch view.
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <vector>
+
+#include "engine/sketch_region.h"
+#include "freehand/freehand_step.h"
+#include "platform/picture_box.h"
+#include "tests/app/main_window_test_util.h"
+
+namespace vellumine {
+namespace {
+
+using widget_test::FixturePath;
+
+class FreehandWindowTest : public widget_test::MainWindowTest {
+ protected:
+  // The main window with the freehand step wired as app/main.cpp wires it, recording each step.
+  TOldForm& StartDrawing(std::string photo = FixturePath("chelsea.jpg")) {
+    MainWindowSetup setup{Folder(), SettingsPath(), &dialogs, std::move(photo), {}};
+    setup.hooks.freehandStep = [this](PictureDocument& document, const FreehandInput& input) {
+      steps.push_back(input);
+      return FreehandStep(document, input);
+    };
+    window = std::make_unique<TOldForm>(setup);
+    window->show();
+    return *window;
+  }
+  void ChooseTab(int index) { Find<QTabWidget>("PageControl1")->setCurrentIndex(index); }
+  PictureBox* View() { return Find<PictureBox>("Image2"); }
+  PictureBox* Outline() { return Find<PictureBox>("Image3"); }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), button, buttons,
+                      modifiers);
+    QApplication::sendEvent(View(), &event);
+  }
+  void Press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+  }
+  void MoveHeld(QPoint at) { Send(QEvent::MouseMove, at, Qt::LeftButton); }
+  void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+  // Which steps (by the x of their pointer) were drawn.
+  std::vector<int> StepXs() const {
+    std::vector<int> xs;
+    for (const FreehandInput& step : steps) xs.push_back(step.x);
+    return xs;
+  }
+
+  std::vector<FreehandInput> steps;
+};
+
+TEST_F(FreehandWindowTest, MouseHandlersAreAttachedOnlyOnTheFreehandTab) {
+  StartDrawing();
+  const QPoint centre(View()->width() / 2, View()->height() / 2);
+  Press(centre);
+  Release(centre);
+  EXPECT_TRUE(steps.empty()) << "Automatic: the sketch view ignores presses";
+  EXPECT_TRUE(window->SketchPicture().Empty());
+
+  ChooseTab(1);
+  EXPECT_TRUE(View()->hasMouseTracking());
+  Press(centre);
+  EXPECT_TRUE(window->IsPenDown());
+  EXPECT_EQ(steps.size(), 1u) << "a press draws at once";
+  Release(centre);
+  EXPECT_FALSE(window->IsPenDown());
+  EXPECT_FALSE(window->SketchPicture().Empty());
+
+  Send(QEvent::MouseMove, centre, Qt::NoButton);
+  EXPECT_TRUE(Outline()->isVisible());
+  ChooseTab(0);
+  EXPECT_FALSE(Outline()->isVisible());
+  EXPECT_FALSE(View()->hasMouseTracking());
+  Press(centre, Qt::ControlModifier);
+  Release(centre);
+  EXPECT_EQ(steps.size(), 1u) << "detached again";
+  ChooseTab(1);
+  ChooseTab(1);
+  Press(centre);
+  EXPECT_EQ(steps.size(), 2u) << "attached once, however often the tab is chosen";
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(FreehandWindowTest, HeldMovesDrawEveryKthCtrlAndBrushEveryMove) {
+  StartDrawing();
+  ChooseTab(1);
+  // Brush 32: K = 5, so the press and moves 5 and 10 draw.
+  Press(QPoint(100, 80));
+  for (int i = 1; i <= 12; ++i) MoveHeld(QPoint(100 + i, 80));
+  Release(QPoint(112, 80));
+  EXPECT_EQ(StepXs(), (std::vector<int>{100, 105, 110}));
+  EXPECT_EQ(steps[0].brushSize, 32);
+  EXPECT_EQ(steps[0].settings.differenceThreshold, 30);
+  EXPECT_EQ(steps[0].settings.mode, SketchMode::Freehand);
+
+  // Ctrl draws at every move, without a button, and still counts the moves.
+  steps.clear();
+  for (int i = 1; i <= 3; ++i)
+    Send(QEvent::MouseMove, QPoint(120 + i, 80), Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(StepXs(), (std::vector<int>{121, 122, 123}));
+  Send(QEvent::MouseMove, QPoint(130, 80), Qt::NoButton);
+  EXPECT_EQ(steps.size(), 3u) << "no button, no Ctrl: nothing";
+
+  // Brush sizes 1 to 3 (K = 1), and the Brush tool at 32: every held move draws.
+  for (const auto& [size, radio] : {std::pair{3, "RadioButton4"}, std::pair{32, "RadioButton3"}}) {
+    Find<QSlider>("TrackBar2")->setValue(size);
+    Find<QRadioButton>(radio)->setChecked(true);
+    steps.clear();
+    Press(QPoint(100, 80));
+    for (int i = 1; i <= 6; ++i) MoveHeld(QPoint(100 + i, 80));
+    Release(QPoint(106, 80));
+    EXPECT_EQ(steps.size(), 7u) << size << " " << radio;
+  }
+
+  // The precision read at each step: a change during a stroke counts from the next step.
+  Find<QSlider>("TrackBar2")->setValue(1);
+  steps.clear();
+  Press(QPoint(100, 80));
+  Find<QSlider>("TrackBar1")->setValue(150);
+  MoveHeld(QPoint(101, 80));
+  Release(QPoint(101, 80));
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].settings.differenceThreshold, 30);
+  EXPECT_EQ(steps[1].settings.differenceThreshold, 50);
+}
+
+TEST_F(FreehandWindowTest, OutlineIsCentredOnThePointerAndShownOnlyInsideTheView) {
+  StartDrawing();
+  ChooseTab(1);
+  const QRect view = View()->geometry();
+  Send(QEvent::MouseMove, QPoint(50, 40), Qt::NoButton);
+  EXPECT_TRUE(Outline()->isVisible());
+  EXPECT_EQ(Outline()->geometry(), QRect(view.x() + 50 - 32, view.y() + 40 - 32, 64, 64));
+  EXPECT_EQ(Outline()->Picture().Width(), 64);
+  const int w = view.width(), h = view.height();
+  const struct {
+    int x, y;
+    bool shown;
+  } cases[] = {{3, 40, false}, {4, 40, true}, {w - 5, 40, true}, {w - 4, 40, false},
+               {50, 3, false}, {50, 4, true}, {50, h - 5, true}, {50, h - 4, false}};
+  for (const auto& c : cases) {
+    Send(QEvent::MouseMove, QPoint(c.x, c.y), Qt::NoButton);
+    EXPECT_EQ(Outline()->isVisible(), c.shown) << c.x << "," << c.y;
+  }
+  // A new brush size hides the outline until the next move, at its new size.
+  Send(QEvent::MouseMove, QPoint(50, 40), Qt::NoButton);
+  Find<QSlider>("TrackBar2")->setValue(10);
+  EXPECT_FALSE(Outline()->isVisible());
+  EXPECT_EQ(Outline()->size(), QSize(20, 20));
+  Send(QEvent::MouseMove, QPoint(50, 40), Qt::NoButton);
+  EXPECT_EQ(Outline()->geometry(), QRect(view.x() + 40, view.y() + 30, 20, 20));
+  EXPECT_TRUE(steps.empty()) << "moves without a button draw nothing";
+}
+
+// The strokes of every tool, made with QTest on the real view, against the reference loops run
+// over squares computed here from the view and photograph sizes.
+TEST_F(FreehandWindowTest, StrokesOfEveryToolMatchTheReferencePassAndTheViewShowsThem) {
+  StartDrawing();
+  ChooseTab(1);
+  Find<QSlider>("TrackBar2")->setValue(9);  // K = 3
+  Find<QSlider>("TrackBar3")->setValue(2);
+  const Raster24& photo = window->SourcePicture();
+  Raster24 expected(photo.Width() + 1, photo.Height() + 1);
+  const float f = float(double(photo.Height()) / View()->height());
+  const int w = View()->width(), h = View()->height();
+  const auto at = [f](int v) { return int(double(v) * double(f)); };
+  const char* radios[] = {"RadioButton1", "RadioButton4", "RadioButton5", "RadioButton3",
+                          "RadioButton2"};
+  const DrawingTool tools[] = {DrawingTool::Pen, DrawingTool::Pencil, DrawingTool::Pastel,
+                               DrawingTool::Brush, DrawingTool::Eraser};
+  for (int t = 0; t < 5; ++t) {
+    Find<QRadioButton>(radios[t])->setChecked(true);
+    const SketchSettings settings{30, 2, 1, tools[t], SketchMode::Freehand};
+    // A diagonal stroke from near the top left (row errors there for L = 2) into the view.
+    const QPoint start(3 + 10 * t, 3);
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 0; i <= 10; ++i) {
+      const QPoint p = start + QPoint(4 * i, 3 * i);
+      if (i > 0) QTest::mouseMove(View(), p);
+      const bool draws = i % 3 == 0 || tools[t] == DrawingTool::Brush;
+      if (!draws || p.x() <= 2 || p.y() <= 2 || p.x() >= w - 2 || p.y() >= h - 2) continue;
+      try {
+        SketchRegionReference(settings, at(p.x() - 9), at(p.y() - 9), at(p.x() + 9), at(p.y() + 9),
+                              photo, expected);
+      } catch (const RasterRowError&) {
+      }
+    }
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 30));
+    ASSERT_TRUE(window->SketchPicture() == expected) << radios[t];
+    // What the view shows equals a fresh view of the same sketch: every step was repainted.
+    PictureBox fresh;
+    fresh.resize(View()->size());
+    fresh.ShowPicture(&window->SketchPicture());
+    EXPECT_EQ(View()->FittedImage(), fresh.FittedImage()) << radios[t];
+  }
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(FreehandWindowTest, ReleaseWhileRecordingAsksForAFrameOfTheSketch) {
+  StartDrawing();
+  ChooseTab(1);
+  QSignalSpy capture(window.get(), &TOldForm::captureFrameRequested);
+  Press(QPoint(60, 60));
+  Release(QPoint(60, 60));
+  EXPECT_EQ(capture.count(), 0) << "not recording";
+  QTest::mouseClick(Find<QCheckBox>("suiCheckBox1"), Qt::LeftButton);
+  window->Document().TakeSketchChanges();
+  Press(QPoint(80, 60));
+  Release(QPoint(80, 60));
+  ASSERT_EQ(capture.count(), 1);
+  const PictureRect changed = capture.last().at(1).value<PictureRect>();
+  const float f = float(double(window->SourcePicture().Height()) / View()->height());
+  EXPECT_EQ(changed.left, int(48 * double(f)));
+  EXPECT_EQ(changed.top, int(28 * double(f)));
+}
+
+TEST_F(FreehandWindowTest, WithoutPhotographEachStepShowsTheErrorAndMoveCountStays) {
+  StartDrawing(Folder() + "missing.jpg");
+  ASSERT_EQ(boxes.errors.size(), 1u);
+  ChooseTab(1);
+  Press(QPoint(40, 40));
+  ASSERT_EQ(boxes.errors.size(), 2u);
+  EXPECT_EQ(boxes.errors[1], "There is no photograph to draw on: open one first.");
+  MoveHeld(QPoint(41, 40));
+  EXPECT_EQ(boxes.errors.size(), 3u) << "the failed move did not count, so the next one draws";
+  EXPECT_EQ(window->CurrentMoveCount(), 0);
+  EXPECT_TRUE(window->SketchPicture().Empty());
+}
+
+TEST_F(FreehandWindowTest, SecondPressOfADoubleClickStartsNoStroke) {
+  StartDrawing();
+  ChooseTab(1);
+  window->Image2MouseDown(60, 60, Qt::NoModifier, true);
+  EXPECT_FALSE(window->IsPenDown());
+  EXPECT_TRUE(steps.empty());
+  window->Image2MouseDown(60, 60, Qt::ControlModifier, true);
+  EXPECT_EQ(steps.size(), 1u) << "Ctrl still draws";
+}
+
+TEST_F(FreehandWindowTest, StrokesAreRefusedWhileTheDocumentIsBusy) {
+  StartDrawing();
+  ChooseTab(1);
+  window->Document().SetBusy(true);
+  Press(QPoint(60, 60));
+  Release(QPoint(60, 60));
+  EXPECT_TRUE(window->SketchPicture().Empty());
+  window->Document().SetBusy(false);
+  Press(QPoint(60, 60));
+  EXPECT_FALSE(window->SketchPicture().Empty());
+}
+
+}  // namespace
+}  // namespace vellumine

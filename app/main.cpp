@@ -4,6 +4,7 @@
 
 #include "app/file_locations.h"
 #include "app/frmOld.h"
+#include "freehand/frmAnimate.h"
 #include "platform/application.h"
 #include "platform/picture_dialog.h"
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     // The later windows (freehand/, batch/, mail/) are wired here: their services go into
     // setup.hooks, and they connect to the main window's signals once it exists.
     vellumine::TOldForm window(setup);
+    // The frames window, hidden until "Record  Animate" is ticked; destroyed before the main
+    // window.
+    vellumine::TAnimateForm frames({&window, &dialogs, {}});
+    vellumine::ConnectFramesWindow(window, frames);
     window.show();
     return QApplication::exec();
   });

@@ -168,10 +168,9 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
   const bool sameSize =
       !entries_.empty() && frame.Width() == last_.Width() && frame.Height() == last_.Height();
   if (sameSize) {
-    const FrameBox within{std::clamp(changed.left, 0, frame.Width()),
-                          std::clamp(changed.top, 0, frame.Height()),
-                          std::clamp(changed.right, 0, frame.Width()),
-                          std::clamp(changed.bottom, 0, frame.Height())};
+    const FrameBox within{
+        std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
+        std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
     entries_.push_back(within.right > within.left && within.bottom > within.top
                            ? MakeDifference(last_, frame, within)
                            : Entry{frame.Width(), frame.Height(), false, 0, 0, 0, 0, {}});

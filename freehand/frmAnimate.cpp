@@ -210,9 +210,9 @@ void TAnimateForm::CreateControls() {
   TrackBar1->setPageStep(1);
 
   Button2 = Named(new QPushButton(QStringLiteral("&Save Animate"), this), "Button2");
-  Button2->setGeometry(120, 262, 100, 30);
+  Button2->setGeometry(120, 262, 114, 30);
   suiButton1 = Named(new QPushButton(QStringLiteral("&Mail to"), this), "suiButton1");
-  suiButton1->setGeometry(228, 262, 85, 30);
+  suiButton1->setGeometry(240, 262, 73, 30);
 
   PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
   QAction* deleteSelection = PopupMenu1->addAction(QStringLiteral("&Delete the selection"));
@@ -226,9 +226,8 @@ void TAnimateForm::CreateControls() {
   connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }));
   connect(deleteSelection, &QAction::triggered, this,
           Guarded([this] { Deletetheselection1Click(); }));
-  connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at));
-  });
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
   connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
   Timer1->start();
 }
@@ -311,9 +310,8 @@ void TAnimateForm::WriteAnimatedGif(const std::string& path) {
     vellumine::WriteAnimatedGif(path, GifFrames{frames_.Count(), {}}, width, height);
     return;
   }
-  const GifFrames frames{frames_.Count(), [this](const GifFrameVisitor& visit) {
-                           frames_.ForEachFrame(visit);
-                         }};
+  const GifFrames frames{frames_.Count(),
+                         [this](const GifFrameVisitor& visit) { frames_.ForEachFrame(visit); }};
   SetCommandsEnabled(false);
   try {
     WriteWithProgress(this, frames.count, [&](const GifProgress& progress) {

@@ -13,7 +13,8 @@ bool PictureDialog::Execute(QWidget* parent) {
   const std::optional<PictureDialogAnswer> answer = runner_.Run(parent, *this);
   if (!answer) return false;
   fileName_ = answer->fileName;
-  if (!defaultExtension_.isEmpty() && !fileName_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty())
+  if (!defaultExtension_.isEmpty() && !fileName_.isEmpty() &&
+      QFileInfo(fileName_).suffix().isEmpty())
     fileName_ += QLatin1Char('.') + defaultExtension_;
   filterIndex_ = answer->filterIndex;
   return true;

@@ -41,9 +41,10 @@ class FramesWindowTest : public MainWindowTest {
     Start();
     window->OpenPicture(File("photo.bmp"));
     ASSERT_TRUE(boxes.errors.empty());
-    frames = std::make_unique<TAnimateForm>(AnimateFormSetup{
-        window.get(), &dialogs,
-        [this](QWidget* owner, const QString& path) { composerCalls.push_back({owner, path}); }});
+    frames = std::make_unique<TAnimateForm>(
+        AnimateFormSetup{window.get(), &dialogs, [this](QWidget* owner, const QString& path) {
+                           composerCalls.push_back({owner, path});
+                         }});
     ConnectFramesWindow(*window, *frames);
   }
   void TearDown() override { frames.reset(); }
@@ -406,8 +407,10 @@ TEST(SeeThroughPicture, ScalesByNearestPixelAndLeavesWhiteOut) {
   } cases[] = {
       {4, 1, {qRgb(0, 0, 0), 0, qRgb(255, 0, 0), qRgb(0, 0, 255)}},
       {2, 2, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(254, 254, 254), qRgb(254, 254, 254)}},
-      {8, 1, {qRgb(0, 0, 0), qRgb(0, 0, 0), 0, 0, qRgb(255, 0, 0), qRgb(255, 0, 0),
-              qRgb(0, 0, 255), qRgb(0, 0, 255)}},
+      {8,
+       1,
+       {qRgb(0, 0, 0), qRgb(0, 0, 0), 0, 0, qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255),
+        qRgb(0, 0, 255)}},
   };
   for (const auto& c : cases) {
     const QImage picture = SeeThroughPicture(frame, c.width, c.height);

@@ -14,6 +14,7 @@
 
 #include "bench/photo_like.h"
 #include "engine/sketch_region.h"
+#include "formats/gif.h"
 #include "freehand/frame_store.h"
 
 namespace {
@@ -64,5 +65,15 @@ int main(int argc, char** argv) {
   std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
   std::printf("capture median %.1f ms, max %.1f ms; rebuilding frame %d: %.1f ms\n",
               captureMs[captureMs.size() / 2], captureMs.back(), kStrokes / 2, rebuildMs);
+  // The GIF the frames window writes from these frames at full size, frames rebuilt in order.
+  const auto gifStart = std::chrono::steady_clock::now();
+  WriteAnimatedGif("/tmp/frame_store_memory.gif",
+                   GifFrames{store.Count(),
+                             [&store](const GifFrameVisitor& visit) { store.ForEachFrame(visit); }},
+                   sketch.Width(), sketch.Height());
+  std::printf("GIF of the %d frames at %dx%d: %.1f s\n", store.Count(), sketch.Width(),
+              sketch.Height(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - gifStart).count());
+  std::remove("/tmp/frame_store_memory.gif");
   return middle.Empty() ? 1 : 0;
 }

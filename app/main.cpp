@@ -5,6 +5,7 @@
 #include "app/file_locations.h"
 #include "app/frmOld.h"
 #include "freehand/freehand_step.h"
+#include "freehand/frmAnimate.h"
 #include "mail/send_to.h"
 #include "platform/application.h"
 #include "platform/picture_dialog.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     // setup.hooks, and they connect to the main window's signals once it exists.
     vellumine::TOldForm window(setup);
     vellumine::ConnectSendTo(window);
+    // The frames window, hidden until "Record  Animate" is ticked; destroyed before the main
+    // window.
+    vellumine::TAnimateForm frames({&window, &dialogs, {}});
+    vellumine::ConnectFramesWindow(window, frames);
     window.show();
     return QApplication::exec();
   });

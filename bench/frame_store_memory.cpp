@@ -1,17 +1,20 @@
 // Memory and time of recording: 100 strokes on a 24-megapixel sketch, each the region pass of
 // one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
 // window), the tools taken in turn, each followed by a capture into a FrameStore.
-// Prints the store's bytes, the growth of the resident set, and the capture times.
+// Prints the store's bytes, the growth of the resident set, and the capture times. With the
+// argument "hint" each capture is told the square its stroke changed, as the frames window does.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/photo_like.h"
 #include "engine/sketch_region.h"
+#include "formats/gif.h"
 #include "freehand/frame_store.h"
 
 namespace {
@@ -24,8 +27,9 @@ long MaxResidentKiB() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellumine;
+  const bool hint = argc > 1 && std::string(argv[1]) == "hint";
   constexpr int kWidth = 6000, kHeight = 4000, kStrokes = 100, kHalf = 62 * 18;
   const Raster24 source = MakePhotoLike(kWidth, kHeight);
   Raster24 sketch(kWidth + 1, kHeight + 1);
@@ -40,7 +44,10 @@ int main() {
     SketchRegion(SettingsFromControls(kDefaultPrecision, 1, tool, SketchMode::Freehand), x - kHalf,
                  y - kHalf, x + kHalf, y + kHalf, source, sketch);
     const auto start = std::chrono::steady_clock::now();
-    store.Append(sketch);
+    if (hint)
+      store.Append(sketch, FrameBox{x - kHalf, y - kHalf, x + kHalf + 1, y + kHalf + 1});
+    else
+      store.Append(sketch);
     captureMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
@@ -58,5 +65,15 @@ int main() {
   std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
   std::printf("capture median %.1f ms, max %.1f ms; rebuilding frame %d: %.1f ms\n",
               captureMs[captureMs.size() / 2], captureMs.back(), kStrokes / 2, rebuildMs);
+  // The GIF the frames window writes from these frames at full size, frames rebuilt in order.
+  const auto gifStart = std::chrono::steady_clock::now();
+  WriteAnimatedGif("/tmp/frame_store_memory.gif",
+                   GifFrames{store.Count(),
+                             [&store](const GifFrameVisitor& visit) { store.ForEachFrame(visit); }},
+                   sketch.Width(), sketch.Height());
+  std::printf("GIF of the %d frames at %dx%d: %.1f s\n", store.Count(), sketch.Width(),
+              sketch.Height(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - gifStart).count());
+  std::remove("/tmp/frame_store_memory.gif");
   return middle.Empty() ? 1 : 0;
 }

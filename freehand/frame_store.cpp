@@ -10,9 +10,9 @@
 namespace vellumine {
 namespace {
 
-// The fastest zstd level: a capture must not hold up the next stroke, and the differences of
-// sketch strokes are mostly zeros.
-constexpr int kCompressionLevel = 1;
+// zstd's default level: on the differences of large brush strokes it packs about a quarter
+// tighter than level 1 at about the same speed (bench/frame_store_memory).
+constexpr int kCompressionLevel = 3;
 
 // Packs `size` bytes, streaming through a small buffer: a whole-frame output bound (as large
 // as the frame) would stay allocated between captures.
@@ -93,23 +93,25 @@ FrameStore::Entry FrameStore::MakeKey(const Raster24& frame) {
   return entry;
 }
 
-FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raster24& after) {
+FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raster24& after,
+                                             const FrameBox& within) {
   Entry entry;
   entry.width = after.Width();
   entry.height = after.Height();
-  const std::size_t stride = after.Stride();
+  const std::size_t lo = std::size_t(within.left) * Raster24::kBytesPerPixel;
+  const std::size_t hi = std::size_t(within.right) * Raster24::kBytesPerPixel;
   // The bounding box of the differing pixels, in bytes [leftByte, rightByte) of rows top..bottom.
   int top = -1, bottom = -1;
-  std::size_t leftByte = stride, rightByte = 0;
-  for (int y = 0; y < after.Height(); ++y) {
+  std::size_t leftByte = hi, rightByte = lo;
+  for (int y = within.top; y < within.bottom; ++y) {
     const std::uint8_t* a = before.Row(y);
     const std::uint8_t* b = after.Row(y);
     // Only the parts of the row outside the box found so far can widen it.
     bool differs = false;
-    const std::size_t first = FirstDifference(a, b, leftByte);
+    const std::size_t first = lo + FirstDifference(a + lo, b + lo, leftByte - lo);
     if (first < leftByte) leftByte = first, differs = true;
     const std::size_t from = std::max(rightByte, leftByte);
-    const std::size_t end = LastDifferenceEnd(a, b, from, stride);
+    const std::size_t end = LastDifferenceEnd(a, b, from, hi);
     if (end > from) rightByte = end, differs = true;
     if (!differs && rightByte > leftByte)
       differs = std::memcmp(a + leftByte, b + leftByte, rightByte - leftByte) != 0;
@@ -159,12 +161,25 @@ void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
 }
 
 void FrameStore::Append(const Raster24& frame) {
+  Append(frame, FrameBox{0, 0, frame.Width(), frame.Height()});
+}
+
+void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
   const bool sameSize =
       !entries_.empty() && frame.Width() == last_.Width() && frame.Height() == last_.Height();
   if (sameSize) {
-    entries_.push_back(MakeDifference(last_, frame));
-    // Copied in place: assigning would hold two full frames for a moment.
-    if (!frame.Empty()) std::memcpy(last_.Data(), frame.Data(), frame.ByteCount());
+    const FrameBox within{
+        std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
+        std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
+    entries_.push_back(within.right > within.left && within.bottom > within.top
+                           ? MakeDifference(last_, frame, within)
+                           : Entry{frame.Width(), frame.Height(), false, 0, 0, 0, 0, {}});
+    // Only the differing box is copied over the last frame: the rest is equal already.
+    const Entry& added = entries_.back();
+    const std::size_t offset = std::size_t(added.left) * Raster24::kBytesPerPixel;
+    const std::size_t bytes = std::size_t(added.boxWidth) * Raster24::kBytesPerPixel;
+    for (int y = added.top; y < added.top + added.boxHeight; ++y)
+      std::memcpy(last_.Row(y) + offset, frame.Row(y) + offset, bytes);
     return;
   }
   entries_.push_back(MakeKey(frame));
@@ -226,7 +241,7 @@ void FrameStore::Remove(int index) {
       Raster24 next = before;
       ApplyDifference(at(index), next);
       ApplyDifference(at(index + 1), next);
-      at(index + 1) = MakeDifference(before, next);
+      at(index + 1) = MakeDifference(before, next, {0, 0, next.Width(), next.Height()});
     }
   }
   if (index == last) {

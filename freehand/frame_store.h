@@ -9,6 +9,11 @@
 
 namespace vellumine {
 
+// A rectangle of frame pixels: columns left .. right - 1, rows top .. bottom - 1.
+struct FrameBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The recorded frames of an animation, kept so that memory grows with what changed between
 // frames rather than with the picture: the first frame, and any frame whose size differs from
 // the one before, is kept whole; every other frame as the rectangle that differs from the frame
@@ -20,6 +25,10 @@ class FrameStore {
 
   // Appends a copy of `frame` (any size, the empty raster included).
   void Append(const Raster24& frame);
+  // The same, for a frame that the caller knows to equal Last() outside `changed` (clipped to
+  // the frame): only that rectangle is compared and copied. A frame of another size than Last(),
+  // or the first, is kept whole. A wrong promise records wrong frames.
+  void Append(const Raster24& frame, const FrameBox& changed);
   // Removes frame `index` (0 .. Count() - 1; others are refused with std::out_of_range). The
   // frame after it is re-based on the frame before it, so every other frame stays as it was.
   void Remove(int index);
@@ -52,7 +61,9 @@ class FrameStore {
 
   const Entry& At(int index) const;
   static Entry MakeKey(const Raster24& frame);
-  static Entry MakeDifference(const Raster24& before, const Raster24& after);
+  // The difference of two frames of one size that are equal outside `within`.
+  static Entry MakeDifference(const Raster24& before, const Raster24& after,
+                              const FrameBox& within);
   static Raster24 Unpack(const Entry& key);
   // XORs a difference into `frame`: turns the frame before into this one, and back.
   static void ApplyDifference(const Entry& difference, Raster24& frame);

@@ -13,6 +13,9 @@ bool PictureDialog::Execute(QWidget* parent) {
   const std::optional<PictureDialogAnswer> answer = runner_.Run(parent, *this);
   if (!answer) return false;
   fileName_ = answer->fileName;
+  if (!defaultExtension_.isEmpty() && !fileName_.isEmpty() &&
+      QFileInfo(fileName_).suffix().isEmpty())
+    fileName_ += QLatin1Char('.') + defaultExtension_;
   filterIndex_ = answer->filterIndex;
   return true;
 }
@@ -43,6 +46,8 @@ std::optional<PictureDialogAnswer> FileDialogRunner::Run(QWidget* parent,
   fileDialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   fileDialog.setOption(QFileDialog::DontConfirmOverwrite, !dialog.PromptsOverwrite());
   fileDialog.setSizeGripEnabled(true);
+  // The dialog adds the extension itself, so that it asks about the file really written.
+  fileDialog.setDefaultSuffix(dialog.DefaultExtension());
   const QStringList filters = QtNameFilters(dialog.Filter());
   fileDialog.setNameFilters(filters);
   const int index = dialog.FilterIndex();

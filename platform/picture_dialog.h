@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -43,6 +44,10 @@ class PictureDialog {
   // The save dialog asks before an existing file is overwritten.
   bool PromptsOverwrite() const { return kind_ == Kind::Save; }
 
+  // The extension ("gif") added to a chosen name that has none; empty (the default): none.
+  const QString& DefaultExtension() const { return defaultExtension_; }
+  void SetDefaultExtension(QString extension) { defaultExtension_ = std::move(extension); }
+
   const QString& FileName() const { return fileName_; }
   void SetFileName(const QString& name) { fileName_ = name; }
   int FilterIndex() const { return filterIndex_; }
@@ -52,6 +57,7 @@ class PictureDialog {
   QString filter_;
   int filterIndex_;
   QString fileName_;
+  QString defaultExtension_;
   PictureDialogRunner& runner_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -10,8 +11,16 @@
 namespace vellumine {
 namespace {
 
-// One filled square (of a random colour, white included) of random size anywhere in the sketch.
-void Square(Raster24& sketch, std::mt19937& random) {
+// The smallest box holding both.
+FrameBox United(const FrameBox& a, const FrameBox& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+// One filled square (of a random colour, white included) of random size anywhere in the sketch;
+// returns the box it covers.
+FrameBox Square(Raster24& sketch, std::mt19937& random) {
   const int size = 1 + int(random() % 12);
   const int x0 = int(random() % unsigned(sketch.Width()));
   const int y0 = int(random() % unsigned(sketch.Height()));
@@ -20,12 +29,16 @@ void Square(Raster24& sketch, std::mt19937& random) {
   for (int y = y0; y < std::min(sketch.Height(), y0 + size); ++y)
     for (int x = x0; x < std::min(sketch.Width(), x0 + size); ++x)
       testing::SetPixel(sketch, x, y, random() % 5 == 0 ? testing::Grey(255) : colour);
+  return {x0, y0, x0 + size, y0 + size};
 }
 
-// What a random stroke changes: none to three squares, far apart or overlapping.
-void Stroke(Raster24& sketch, std::mt19937& random) {
+// What a random stroke changes: none to three squares, far apart or overlapping; returns the
+// box they cover.
+FrameBox Stroke(Raster24& sketch, std::mt19937& random) {
+  FrameBox changed;
   const int squares = int(random() % 4);
-  for (int i = 0; i < squares; ++i) Square(sketch, random);
+  for (int i = 0; i < squares; ++i) changed = United(changed, Square(sketch, random));
+  return changed;
 }
 
 void ExpectSameFrames(const FrameStore& store, const std::vector<Raster24>& copies) {
@@ -51,14 +64,25 @@ TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {
     FrameStore store;
     std::vector<Raster24> copies;
     Raster24 sketch = testing::RandomPicture(23 + round, 17, random());
+    // What changed since the last frame appended, while that frame is still the last one.
+    std::optional<FrameBox> changed;
     for (int step = 0; step < 40; ++step) {
       const unsigned action = random() % 10;
       if (action < 6 || copies.empty()) {
-        Stroke(sketch, random);
+        const FrameBox stroke = Stroke(sketch, random);
+        if (changed) changed = United(*changed, stroke);
         // Now and then the sketch changes size, as after opening another photograph.
         if (random() % 15 == 0) sketch.Resize(10 + int(random() % 30), 5 + int(random() % 30));
-        store.Append(sketch);
+        // Half the captures are told what changed, at times with a margin past the edges.
+        if (changed && random() % 2 == 0) {
+          const int margin = int(random() % 3) * 20;
+          store.Append(sketch, {changed->left - margin, changed->top - margin,
+                                changed->right + margin, changed->bottom + margin});
+        } else {
+          store.Append(sketch);
+        }
         copies.push_back(sketch);
+        changed = FrameBox{};
       } else {
         // Deletions at the front, the back and in between, keyframes included.
         const int index = action == 6   ? 0
@@ -66,6 +90,7 @@ TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {
                                         : int(random() % copies.size());
         store.Remove(index);
         copies.erase(copies.begin() + index);
+        if (index == int(copies.size())) changed.reset();
       }
       ExpectSameFrames(store, copies);
       if (::testing::Test::HasFailure()) return;

@@ -1,0 +1,397 @@
+#include "freehand/frmAnimate.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFont>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSlider>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "app/frmOld.h"
+#include "formats/gif.h"
+#include "platform/application.h"
+
+namespace vellumine {
+namespace {
+
+// What each row of ListBox1 holds besides its (never shown) text.
+constexpr int kThumbnailRole = Qt::UserRole;
+constexpr int kPreviewRole = Qt::UserRole + 1;
+
+constexpr char kListFontFamily[] = "宋体";
+constexpr int kListFontPixels = 19;
+constexpr int kNumberLeft = 2;  // the row number at (left + 2, top + 20)
+constexpr int kNumberTop = 20;
+constexpr int kDeleteKey = Qt::Key_Delete;
+
+template <typename T>
+T* Named(T* control, const char* name) {
+  control->setObjectName(QString::fromLatin1(name));
+  return control;
+}
+
+std::string ToPath(const QString& name) {
+  return QFile::encodeName(name).toStdString();
+}
+
+// Draws one row of the frame list: the background (the selection colour when selected), the
+// thumbnail with its white see-through, and the row number over it.
+class FrameRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect row = option.rect;
+    painter->save();
+    painter->fillRect(row, selected ? option.palette.highlight() : option.palette.base());
+    const QImage thumbnail = index.data(kThumbnailRole).value<QImage>();
+    if (!thumbnail.isNull())
+      painter->drawImage(
+          QRect(row.left() + TAnimateForm::kThumbnailLeft, row.top() + TAnimateForm::kThumbnailTop,
+                TAnimateForm::kThumbnailWidth, TAnimateForm::kThumbnailHeight),
+          thumbnail);
+    painter->setFont(option.font);
+    painter->setPen(selected ? option.palette.highlightedText().color()
+                             : option.palette.text().color());
+    painter->drawText(QRect(row.left() + kNumberLeft, row.top() + kNumberTop, row.width(),
+                            row.height() - kNumberTop),
+                      Qt::AlignLeft | Qt::AlignTop, QString::number(index.row() + 1));
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), TAnimateForm::kRowHeight};
+  }
+};
+
+// Runs `write` on a worker thread behind an application-modal progress dialog that counts the
+// frames written, so that every window keeps painting and none takes input meanwhile. Cancel
+// makes the next progress report throw GifWriteCancelled. What `write` throws reaches the caller.
+void WriteWithProgress(QWidget* parent, int frameCount,
+                       const std::function<void(const GifProgress&)>& write) {
+  QProgressDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("GifProgress"));
+  dialog.setWindowTitle(QApplication::applicationName());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setRange(0, frameCount);
+  dialog.setMinimumDuration(0);
+  dialog.setAutoClose(false);
+  dialog.setAutoReset(false);
+  const auto label = [frameCount](int done) {
+    return QStringLiteral("Writing the animated GIF: frame %1 of %2").arg(done).arg(frameCount);
+  };
+  dialog.setLabelText(label(0));
+  std::atomic<bool> cancelled{false};
+  QObject::connect(&dialog, &QProgressDialog::canceled, [&cancelled] { cancelled = true; });
+  dialog.show();
+
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      write([&](int done, int) {
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog, &label, done] {
+              dialog.setValue(done);
+              dialog.setLabelText(label(done));
+            },
+            Qt::QueuedConnection);
+        if (cancelled) throw GifWriteCancelled{};
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+QImage SeeThroughPicture(const Raster24& frame, int width, int height) {
+  QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  if (frame.Empty()) return picture;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = frame.Row(int(std::int64_t(y) * frame.Height() / height));
+    auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* pixel =
+          from + Raster24::kBytesPerPixel * std::size_t(std::int64_t(x) * frame.Width() / width);
+      // Stored blue, green, red.
+      if ((pixel[0] & pixel[1] & pixel[2]) != 255) to[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+    }
+  }
+  return picture;
+}
+
+TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowStaysOnTopHint),
+      setup_(setup),
+      ownDialogRunner_(setup.dialogRunner ? nullptr : std::make_unique<FileDialogRunner>()),
+      SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 1,
+                         setup.dialogRunner ? *setup.dialogRunner : *ownDialogRunner_),
+      suiThemeManager1(this, setup.mainWindow ? setup.mainWindow->CurrentStyle() : UiStyle::MacOS) {
+  setObjectName(QStringLiteral("frmAnimate"));
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setFixedSize(kClientWidth, kClientHeight);
+  // The program ends when the main window closes, whether or not this window is shown.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  SavePictureDialog1.SetDefaultExtension(QStringLiteral("gif"));
+  CreateControls();
+}
+
+TAnimateForm::~TAnimateForm() {
+  ClearFrames();
+}
+
+void TAnimateForm::CreateControls() {
+  ListBox1 = Named(new QListWidget(this), "ListBox1");
+  ListBox1->setGeometry(0, 0, kListWidth, kClientHeight);
+  ListBox1->setItemDelegate(new FrameRowDelegate(ListBox1));
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->verticalScrollBar()->setObjectName(QStringLiteral("suiScrollBar1"));
+  QFont listFont(QString::fromUtf8(kListFontFamily));
+  listFont.setPixelSize(kListFontPixels);
+  ListBox1->setFont(listFont);
+  // The list's text colour; the window's style sheet gives the rest.
+  ListBox1->setStyleSheet(QStringLiteral("QListWidget { color: silver; }"));
+  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListBox1->installEventFilter(this);
+  ListBox1->viewport()->installEventFilter(this);
+
+  Image1 = Named(new QLabel(this), "Image1");
+  Image1->setGeometry(120, 24, kPreviewWidth, kPreviewHeight);
+  Image1->setScaledContents(true);
+  Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Image1->setAttribute(Qt::WA_TranslucentBackground);
+
+  Label4 = Named(new QLabel(QStringLiteral("Animate Gif  size: "), this), "Label4");
+  Label4->setGeometry(120, 188, 112, 20);
+  Label1 = Named(new QLabel(QStringLiteral("0"), this), "Label1");
+  Label1->setGeometry(232, 188, 36, 20);
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label2 = Named(new QLabel(QStringLiteral("*"), this), "Label2");
+  Label2->setGeometry(270, 188, 8, 20);
+  Label2->setAlignment(Qt::AlignCenter);
+  Label3 = Named(new QLabel(QStringLiteral("0"), this), "Label3");
+  Label3->setGeometry(280, 188, 36, 20);
+
+  TrackBar1 = Named(new QSlider(Qt::Horizontal, this), "TrackBar1");
+  TrackBar1->setGeometry(120, 214, kPreviewWidth, 30);
+  TrackBar1->setRange(0, kSizeMaximum);
+  TrackBar1->setValue(kSizeMaximum);
+  TrackBar1->setTickPosition(QSlider::TicksBelow);
+  TrackBar1->setTickInterval(1);
+  TrackBar1->setPageStep(1);
+
+  Button2 = Named(new QPushButton(QStringLiteral("&Save Animate"), this), "Button2");
+  Button2->setGeometry(120, 262, 114, 30);
+  suiButton1 = Named(new QPushButton(QStringLiteral("&Mail to"), this), "suiButton1");
+  suiButton1->setGeometry(240, 262, 73, 30);
+
+  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  QAction* deleteSelection = PopupMenu1->addAction(QStringLiteral("&Delete the selection"));
+  deleteSelection->setObjectName(QStringLiteral("Deletetheselection1"));
+
+  Timer1 = Named(new QTimer(this), "Timer1");
+  Timer1->setInterval(kPreviewInterval);
+
+  connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { suitempTrackBar1Change(); }));
+  connect(Button2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
+  connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }));
+  connect(deleteSelection, &QAction::triggered, this,
+          Guarded([this] { Deletetheselection1Click(); }));
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+  connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+  Timer1->start();
+}
+
+void TAnimateForm::SetStyle(UiStyle style) {
+  suiThemeManager1.SetStyle(style);
+}
+
+void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& changed) {
+  const int count = frames_.Count();
+  if (lastIsPreviousCapture_)
+    frames_.Append(sketch, FrameBox{changed.left, changed.top, changed.right, changed.bottom});
+  else
+    frames_.Append(sketch);
+  lastIsPreviousCapture_ = true;
+  auto* row = new QListWidgetItem(QString::number(count + 1));
+  row->setData(kThumbnailRole, SeeThroughPicture(sketch, kThumbnailWidth, kThumbnailHeight));
+  row->setData(kPreviewRole, SeeThroughPicture(sketch, kPreviewWidth, kPreviewHeight));
+  ListBox1->addItem(row);
+  ListBox1->setCurrentItem(row);
+  ListBox1->scrollToItem(row, QAbstractItemView::PositionAtTop);
+  suitempTrackBar1Change();
+}
+
+void TAnimateForm::ClearFrames() {
+  ListBox1->clear();
+  frames_.Clear();
+  lastIsPreviousCapture_ = false;
+}
+
+void TAnimateForm::RemoveFrame(int row) {
+  frames_.Remove(row);
+  // The last frame is now an earlier one: the next capture compares the whole sketch.
+  if (row == frames_.Count()) lastIsPreviousCapture_ = false;
+  delete ListBox1->takeItem(row);
+}
+
+void TAnimateForm::suitempListBox1KeyDown(int key) {
+  if (key == kDeleteKey) Deletetheselection1Click();
+}
+
+void TAnimateForm::Deletetheselection1Click() {
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (!selected.isEmpty()) RemoveFrame(ListBox1->row(selected.front()));
+}
+
+void TAnimateForm::suitempTrackBar1Change() {
+  const Raster24& sketch = setup_.mainWindow->Document().Sketch();
+  const int position = TrackBar1->value(), maximum = TrackBar1->maximum();
+  Label3->setText(QString::number(GifSide(sketch.Height(), position, maximum)));
+  Label1->setText(QString::number(GifSide(sketch.Width(), position, maximum)));
+}
+
+void TAnimateForm::Timer1Timer() {
+  if (!isVisible() || frames_.Empty()) return;
+  previewIndex_ = (previewIndex_ + 1) % frames_.Count();
+  previewShown_ = Preview(previewIndex_);
+  Image1->setPixmap(QPixmap::fromImage(previewShown_));
+  Image1->repaint();
+}
+
+QImage TAnimateForm::Thumbnail(int row) const {
+  return ListBox1->item(row)->data(kThumbnailRole).value<QImage>();
+}
+
+QImage TAnimateForm::Preview(int row) const {
+  return ListBox1->item(row)->data(kPreviewRole).value<QImage>();
+}
+
+void TAnimateForm::SetCommandsEnabled(bool enabled) {
+  for (QWidget* command : {static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(TrackBar1),
+                           static_cast<QWidget*>(Button2), static_cast<QWidget*>(suiButton1)})
+    command->setEnabled(enabled);
+}
+
+void TAnimateForm::WriteAnimatedGif(const std::string& path) {
+  const int width = Label1->text().toInt(), height = Label3->text().toInt();
+  if (frames_.Empty() || width == 0 || height == 0) {
+    // Fails at once with the writer's own message, without a progress dialog.
+    vellumine::WriteAnimatedGif(path, GifFrames{frames_.Count(), {}}, width, height);
+    return;
+  }
+  const GifFrames frames{frames_.Count(),
+                         [this](const GifFrameVisitor& visit) { frames_.ForEachFrame(visit); }};
+  SetCommandsEnabled(false);
+  try {
+    WriteWithProgress(this, frames.count, [&](const GifProgress& progress) {
+      vellumine::WriteAnimatedGif(path, frames, width, height, progress);
+    });
+  } catch (...) {
+    SetCommandsEnabled(true);
+    throw;
+  }
+  SetCommandsEnabled(true);
+}
+
+void TAnimateForm::SpeedButton2Click() {
+  if (!SavePictureDialog1.Execute(this)) return;
+  try {
+    WriteAnimatedGif(ToPath(SavePictureDialog1.FileName()));
+  } catch (const GifWriteCancelled&) {
+  }
+}
+
+void TAnimateForm::suiButton1Click() {
+  const std::string folder = setup_.mainWindow->WritableFolder();
+  try {
+    WriteAnimatedGif(MailFilePath(folder, kSketchGifName));
+  } catch (const GifWriteCancelled&) {
+    return;
+  }
+  if (setup_.openComposer)
+    MailAnimation(folder, this, setup_.openComposer);
+  else
+    MailAnimation(folder, this);
+}
+
+void TAnimateForm::FormShow() {
+  if (FirstShow) {
+    move(setup_.mainWindow->pos());
+    FirstShow = false;
+  }
+}
+
+void TAnimateForm::FormHide() {
+  setup_.mainWindow->SetRecordAnimate(false);
+}
+
+void TAnimateForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TAnimateForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) FormHide();
+}
+
+bool TAnimateForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    suitempListBox1KeyDown(key);
+    if (key == kDeleteKey) return true;
+  }
+  // A right click opens the popup menu without selecting the row under the pointer: the menu
+  // deletes the selected row.
+  if (watched == ListBox1->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+    return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void ConnectFramesWindow(TOldForm& mainWindow, TAnimateForm& frames) {
+  QObject::connect(&mainWindow, &TOldForm::recordAnimateToggled, &frames,
+                   [&frames](bool ticked) { frames.setVisible(ticked); });
+  QObject::connect(&mainWindow, &TOldForm::captureFrameRequested, &frames,
+                   Guarded([&frames](const Raster24& sketch, PictureRect changed) {
+                     frames.CaptureFrame(sketch, changed);
+                   }));
+  QObject::connect(&mainWindow, &TOldForm::clearFramesRequested, &frames,
+                   [&frames] { frames.ClearFrames(); });
+  QObject::connect(&mainWindow, &TOldForm::styleChanged, &frames,
+                   [&frames](UiStyle style) { frames.SetStyle(style); });
+}
+
+}  // namespace vellumine

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <string>
+
+#include "app/picture_document.h"
+#include "engine/raster24.h"
+#include "freehand/frame_store.h"
+#include "mail/send_sketch.h"
+#include "platform/picture_dialog.h"
+#include "platform/theme_manager.h"
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace vellumine {
+
+class TOldForm;
+
+// What the frames window needs from the program around it.
+struct AnimateFormSetup {
+  TOldForm* mainWindow = nullptr;               // not owned; outlives the frames window
+  PictureDialogRunner* dialogRunner = nullptr;  // not owned; nullptr: the file dialogs
+  ComposerOpener openComposer;                  // empty: the mail composer
+};
+
+// `frame` scaled to width x height by nearest pixel (column x * frameWidth / width, row
+// y * frameHeight / height, as the GIF's frames are), its white pixels see-through. An empty
+// frame gives a wholly see-through picture.
+QImage SeeThroughPicture(const Raster24& frame, int width, int height);
+
+// Thrown out of WriteAnimatedGif when the user cancels the progress dialog: the command ends
+// quietly, with no file written.
+struct GifWriteCancelled {};
+
+// The frames window: the frames recorded while "Record  Animate" is ticked, listed with
+// thumbnails, played back in the preview every 500 ms, and written as an animated GIF by
+// "&Save Animate" and "&Mail to" at the size chosen with TrackBar1.
+//
+// Frames are kept in a FrameStore (compressed differences); each row also holds its thumbnail
+// and its preview picture, made when the frame was captured, so that painting never rebuilds a
+// frame. While a GIF is written the store is read on a worker thread behind an
+// application-modal progress dialog, so no stroke, Clear or deletion can change it meanwhile.
+class TAnimateForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kCaption = "Animate  Record---- Sketch is a process!  ";
+  static constexpr const char* kSaveFilter = "Gif Image File (*.gif)|*.gif";
+  static constexpr int kClientWidth = 323;
+  static constexpr int kClientHeight = 316;
+  static constexpr int kListWidth = 113;
+  static constexpr int kRowHeight = 82;
+  static constexpr int kThumbnailLeft = 20;  // from the row's left; 5 from its top
+  static constexpr int kThumbnailTop = 5;
+  static constexpr int kThumbnailWidth = kListWidth - 40;   // 73
+  static constexpr int kThumbnailHeight = kRowHeight - 10;  // 72
+  static constexpr int kPreviewWidth = 193;
+  static constexpr int kPreviewHeight = 153;
+  static constexpr int kPreviewInterval = 500;  // ms
+  static constexpr int kSizeMaximum = 10;
+
+  explicit TAnimateForm(const AnimateFormSetup& setup);
+  ~TAnimateForm() override;  // releases the frames (FormDestroy)
+
+  // Appends the sketch as a new frame, selects it, scrolls it to the top and recomputes the GIF
+  // size. `changed` is what was drawn since the previous capture (the main window's account).
+  void CaptureFrame(const Raster24& sketch, const PictureRect& changed);
+  // Releases every frame and empties the list; the preview and the size labels stay.
+  void ClearFrames();
+  // Writes the frames in list order as an animated GIF of Label1 x Label3 to `path`, showing
+  // the progress. GifError, PictureFileError or GifWriteCancelled reach the caller; the frames
+  // and labels are unchanged and no file is left.
+  void WriteAnimatedGif(const std::string& path);
+
+  // Handlers, by the names of the window's form.
+  void SpeedButton2Click();  // "&Save Animate"
+  void suiButton1Click();    // "&Mail to"
+  void suitempTrackBar1Change();
+  void FormShow();
+  void FormHide();
+  void Timer1Timer();
+  void suitempListBox1KeyDown(int key);
+  void Deletetheselection1Click();
+  // Follows the main window's interface style.
+  void SetStyle(UiStyle style);
+
+  const FrameStore& Frames() const { return frames_; }
+  int PreviewIndex() const { return previewIndex_; }
+  // What the preview Image1 shows (null before the first tick with frames).
+  const QImage& PreviewPicture() const { return previewShown_; }
+  QImage Thumbnail(int row) const;
+  QImage Preview(int row) const;
+  UiStyle Style() const { return suiThemeManager1.Style(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void RemoveFrame(int row);
+  void SetCommandsEnabled(bool enabled);
+
+  AnimateFormSetup setup_;
+  std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
+  FrameStore frames_;
+  // Whether the store's last frame is the sketch as it was at the previous capture, so that
+  // the main window's account of what changed since then holds for it.
+  bool lastIsPreviousCapture_ = false;
+  bool FirstShow = true;
+  int previewIndex_ = 0;
+  QImage previewShown_;
+
+  QListWidget* ListBox1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* suiButton1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  PictureDialog SavePictureDialog1;
+  ThemeManager suiThemeManager1;
+};
+
+// Wires the frames window to the main window: "Record  Animate" shows and hides it, each stroke
+// ended while recording captures a frame, Clear while recording clears them, and the window
+// follows the main window's style.
+void ConnectFramesWindow(TOldForm& mainWindow, TAnimateForm& frames);
+
+}  // namespace vellumine

@@ -1,0 +1,428 @@
+// The frames window on a real main window: recording, the list, the preview, the size labels,
+// and the GIF and mail commands.
+#include <gif_lib.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QSlider>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "formats/bmp.h"
+#include "formats/gif.h"
+#include "freehand/frmAnimate.h"
+#include "tests/app/main_window_test_util.h"
+#include "tests/engine/engine_test_util.h"
+
+namespace vellumine::widget_test {
+namespace {
+
+using testing::Bgr;
+
+// A main window on a 400 x 300 photograph with the frames window wired to it, and the
+// composer replaced by a recorder.
+class FramesWindowTest : public MainWindowTest {
+ protected:
+  struct ComposerCall {
+    QWidget* owner;
+    QString path;
+  };
+
+  void SetUp() override {
+    WriteBmp(File("photo.bmp"), testing::Filled(400, 300, testing::Grey(128)));
+    AddSamplePicture();
+    Start();
+    window->OpenPicture(File("photo.bmp"));
+    ASSERT_TRUE(boxes.errors.empty());
+    frames = std::make_unique<TAnimateForm>(
+        AnimateFormSetup{window.get(), &dialogs, [this](QWidget* owner, const QString& path) {
+                           composerCalls.push_back({owner, path});
+                         }});
+    ConnectFramesWindow(*window, *frames);
+  }
+  void TearDown() override { frames.reset(); }
+
+  template <typename T>
+  T* FindInFrames(const char* name) const {
+    T* control = frames->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) ADD_FAILURE() << "no control " << name << " in the frames window";
+    return control;
+  }
+  QListWidget* List() const { return FindInFrames<QListWidget>("ListBox1"); }
+  QString LabelText(const char* name) const { return FindInFrames<QLabel>(name)->text(); }
+  void SetSize(int position) { FindInFrames<QSlider>("TrackBar1")->setValue(position); }
+
+  void TickRecord(bool ticked) {
+    window->SetRecordAnimate(ticked);
+    window->suiCheckBox1Click();
+  }
+
+  // A stroke: a filled square drawn on the sketch, then the button released over the view.
+  // Returns the sketch as it was captured.
+  Raster24 Stroke(int left, int top, int size, Bgr colour) {
+    Raster24& sketch = window->Document().SketchToDrawOn();
+    for (int y = top; y < top + size; ++y)
+      for (int x = left; x < left + size; ++x) testing::SetPixel(sketch, x, y, colour);
+    window->Document().MarkSketchChanged({left, top, left + size, top + size});
+    window->Image2MouseUp();
+    return window->SketchPicture();
+  }
+
+  // Records three strokes of different colours; the middle one erases part of the first.
+  std::vector<Raster24> RecordThree() {
+    TickRecord(true);
+    std::vector<Raster24> copies;
+    copies.push_back(Stroke(10, 10, 100, {0, 0, 200}));
+    copies.push_back(Stroke(50, 50, 100, testing::Grey(255)));
+    copies.push_back(Stroke(300, 200, 60, {200, 30, 0}));
+    return copies;
+  }
+
+  void ExpectFrames(const std::vector<Raster24>& copies) {
+    ASSERT_EQ(frames->Frames().Count(), int(copies.size()));
+    ASSERT_EQ(List()->count(), int(copies.size()));
+    for (int i = 0; i < int(copies.size()); ++i) {
+      EXPECT_TRUE(frames->Frames().Frame(i) == copies[std::size_t(i)]) << "frame " << i;
+      EXPECT_EQ(frames->Thumbnail(i), SeeThroughPicture(copies[std::size_t(i)], 73, 72))
+          << "thumbnail " << i;
+      EXPECT_EQ(frames->Preview(i), SeeThroughPicture(copies[std::size_t(i)], 193, 153))
+          << "preview " << i;
+    }
+  }
+
+  std::unique_ptr<TAnimateForm> frames;
+  std::vector<ComposerCall> composerCalls;
+};
+
+TEST_F(FramesWindowTest, HasItsCaptionSizeAndControls) {
+  EXPECT_EQ(frames->windowTitle(), QStringLiteral("Animate  Record---- Sketch is a process!  "));
+  EXPECT_EQ(frames->size(), QSize(323, 316));
+  EXPECT_TRUE(frames->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(frames->isVisible());
+  EXPECT_EQ(List()->geometry(), QRect(0, 0, 113, 316));
+  EXPECT_EQ(FindInFrames<QLabel>("Image1")->geometry(), QRect(120, 24, 193, 153));
+  EXPECT_EQ(LabelText("Label4"), QStringLiteral("Animate Gif  size: "));
+  EXPECT_EQ(LabelText("Label1") + LabelText("Label2") + LabelText("Label3"), QStringLiteral("0*0"));
+  auto* size = FindInFrames<QSlider>("TrackBar1");
+  EXPECT_EQ(size->minimum(), 0);
+  EXPECT_EQ(size->maximum(), 10);
+  EXPECT_EQ(size->value(), 10);
+  EXPECT_EQ(FindInFrames<QPushButton>("Button2")->text(), QStringLiteral("&Save Animate"));
+  EXPECT_EQ(FindInFrames<QPushButton>("suiButton1")->text(), QStringLiteral("&Mail to"));
+  EXPECT_EQ(FindInFrames<QAction>("Deletetheselection1")->text(),
+            QStringLiteral("&Delete the selection"));
+}
+
+TEST_F(FramesWindowTest, ThreeStrokesGiveThreeFramesWithTheSketchSize) {
+  const std::vector<Raster24> copies = RecordThree();
+  EXPECT_TRUE(frames->isVisible());
+  ExpectFrames(copies);
+  EXPECT_EQ(List()->currentRow(), 2);
+  EXPECT_EQ(LabelText("Label1"), QStringLiteral("401"));
+  EXPECT_EQ(LabelText("Label3"), QStringLiteral("301"));
+  // The size follows the sketch view in tenths, truncated.
+  const struct {
+    int position;
+    const char* width;
+    const char* height;
+  } sizes[] = {{5, "200", "150"}, {0, "0", "0"}, {3, "120", "90"}, {10, "401", "301"}};
+  for (const auto& size : sizes) {
+    SetSize(size.position);
+    EXPECT_EQ(LabelText("Label1"), QString::fromLatin1(size.width)) << size.position;
+    EXPECT_EQ(LabelText("Label3"), QString::fromLatin1(size.height)) << size.position;
+  }
+}
+
+TEST_F(FramesWindowTest, RowsShowTheThumbnailSeeThroughAndTheirNumber) {
+  RecordThree();
+  List()->setCurrentRow(-1);
+  List()->scrollToTop();
+  QImage shown(List()->viewport()->size(), QImage::Format_RGB32);
+  List()->viewport()->render(&shown);
+  // Right of the thumbnails (which end at 93) the rows show their background.
+  const QColor background = shown.pixelColor(96, 40);
+  // Row 1 (0 .. 81): the thumbnail at (20, 5), 73 x 72; the blue square covers its top left.
+  EXPECT_EQ(shown.pixelColor(20 + 10, 5 + 10), QColor(200, 0, 0));
+  // White sketch pixels let the list's background through.
+  EXPECT_EQ(shown.pixelColor(20 + 60, 5 + 60), background);
+  // Row 3 (164 .. 245): the erased part of the first square is see-through there too.
+  EXPECT_EQ(shown.pixelColor(20 + 20, 164 + 5 + 20), background);
+  // Left of the thumbnails only the row numbers are drawn.
+  bool numberDrawn = false;
+  for (int y = 164 + 20; y < 164 + 40; ++y)
+    for (int x = 2; x < 20; ++x) numberDrawn = numberDrawn || shown.pixelColor(x, y) != background;
+  EXPECT_TRUE(numberDrawn);
+}
+
+TEST_F(FramesWindowTest, DeletingARowRenumbersTheRestAndKeepsTheirFrames) {
+  std::vector<Raster24> copies = RecordThree();
+  List()->setCurrentRow(1);
+  QTest::keyClick(List(), Qt::Key_Delete);
+  copies.erase(copies.begin() + 1);
+  ExpectFrames(copies);
+  EXPECT_EQ(List()->item(1)->text(), QStringLiteral("3"));  // the row shows its position, 2
+
+  // A right click opens the menu without selecting the row under the pointer; the menu deletes
+  // the selected row.
+  List()->setCurrentRow(0);
+  QTest::mouseClick(List()->viewport(), Qt::RightButton, {}, QPoint(50, 82 + 40));
+  EXPECT_EQ(List()->currentRow(), 0);
+  FindInFrames<QAction>("Deletetheselection1")->trigger();
+  copies.erase(copies.begin());
+  ExpectFrames(copies);
+
+  // With nothing selected neither deletes.
+  List()->clearSelection();
+  QTest::keyClick(List(), Qt::Key_Delete);
+  FindInFrames<QAction>("Deletetheselection1")->trigger();
+  ExpectFrames(copies);
+}
+
+// After the last frame is deleted the next capture differs from the frame now last by more than
+// the main window's account of the last stroke: it must still be recorded exactly.
+TEST_F(FramesWindowTest, ACaptureAfterDeletingTheLastFrameIsExact) {
+  std::vector<Raster24> copies = RecordThree();
+  List()->setCurrentRow(2);
+  frames->Deletetheselection1Click();
+  copies.pop_back();
+  copies.push_back(Stroke(200, 20, 30, {0, 150, 0}));
+  ExpectFrames(copies);
+}
+
+TEST_F(FramesWindowTest, ClearEmptiesTheFramesOnlyWhileRecording) {
+  RecordThree();
+  frames->show();
+  frames->Timer1Timer();
+  const QImage shown = frames->PreviewPicture();
+  ASSERT_FALSE(shown.isNull());
+  Click("Button4");  // "&Clear"
+  EXPECT_EQ(frames->Frames().Count(), 0);
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_EQ(frames->PreviewPicture(), shown);
+  EXPECT_EQ(LabelText("Label1"), QStringLiteral("401"));
+  frames->Timer1Timer();  // nothing to play
+  EXPECT_EQ(frames->PreviewPicture(), shown);
+
+  const Raster24 kept = Stroke(5, 5, 20, {9, 9, 9});
+  TickRecord(false);
+  Click("Button4");
+  ExpectFrames({kept});
+}
+
+TEST_F(FramesWindowTest, ThePreviewPlaysFromTheSecondFrame) {
+  TickRecord(true);
+  Stroke(0, 0, 10, {0, 0, 0});
+  Stroke(20, 20, 10, {0, 0, 0});
+  frames->Timer1Timer();
+  EXPECT_EQ(frames->PreviewIndex(), 1);
+  EXPECT_EQ(frames->PreviewPicture(), frames->Preview(1));
+  frames->Timer1Timer();
+  EXPECT_EQ(frames->PreviewIndex(), 0);
+  EXPECT_EQ(frames->PreviewPicture(), frames->Preview(0));
+  // A deletion never leaves the index past the end.
+  frames->Timer1Timer();
+  List()->setCurrentRow(1);
+  frames->Deletetheselection1Click();
+  frames->Timer1Timer();
+  EXPECT_EQ(frames->PreviewIndex(), 0);
+  // A hidden window does not play.
+  TickRecord(false);
+  Stroke(40, 40, 10, {0, 0, 0});
+  frames->Timer1Timer();
+  EXPECT_EQ(frames->PreviewIndex(), 0);
+}
+
+TEST_F(FramesWindowTest, HidingUnticksRecordAndKeepsPlaceAndFrames) {
+  window->move(70, 40);
+  const std::vector<Raster24> copies = RecordThree();
+  EXPECT_EQ(frames->pos(), window->pos());
+  frames->move(300, 200);
+  frames->close();
+  EXPECT_FALSE(frames->isVisible());
+  EXPECT_FALSE(Find<QCheckBox>("suiCheckBox1")->isChecked());
+  // No longer recording: a release takes no frame.
+  window->Image2MouseUp();
+  TickRecord(true);
+  EXPECT_TRUE(frames->isVisible());
+  EXPECT_EQ(frames->pos(), QPoint(300, 200));
+  ExpectFrames(copies);
+}
+
+TEST_F(FramesWindowTest, FollowsTheMainWindowsStyle) {
+  EXPECT_EQ(frames->Style(), window->CurrentStyle());
+  auto* styles = Find<QComboBox>("suiComboBox2");
+  for (int index : {2, 4, 0}) {
+    styles->setCurrentIndex(index);
+    EXPECT_EQ(frames->Style(), *UiStyleFromIndex(index));
+  }
+}
+
+// The GIF read back by giflib's decoder.
+struct DecodedGif {
+  int width = 0, height = 0;
+  std::vector<std::vector<GifByteType>> frames;  // palette indices, row by row
+};
+
+DecodedGif ReadGif(const std::string& path) {
+  DecodedGif decoded;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) {
+    ADD_FAILURE() << "cannot open " << path;
+    return decoded;
+  }
+  if (DGifSlurp(gif) != GIF_OK) ADD_FAILURE() << "cannot decode " << path;
+  decoded.width = gif->SWidth;
+  decoded.height = gif->SHeight;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    decoded.frames.emplace_back(image.RasterBits,
+                                image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+  }
+  DGifCloseFile(gif, &error);
+  return decoded;
+}
+
+// The palette indices of the GIF frames that `copies` make at width x height: each frame drawn
+// over the one before by nearest pixel, white left out, on a white start.
+std::vector<std::vector<GifByteType>> ExpectedIndices(const std::vector<Raster24>& copies,
+                                                      int width, int height) {
+  std::vector<Bgr> working(std::size_t(width * height), testing::Grey(255));
+  std::vector<std::vector<GifByteType>> indices;
+  for (const Raster24& frame : copies) {
+    std::vector<GifByteType> frameIndices;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        Bgr& pixel = working[std::size_t(y * width + x)];
+        const Bgr from =
+            testing::PixelAt(frame, x * frame.Width() / width, y * frame.Height() / height);
+        if (from != testing::Grey(255)) pixel = from;
+        frameIndices.push_back(WebPaletteIndex(pixel.r, pixel.g, pixel.b));
+      }
+    indices.push_back(std::move(frameIndices));
+  }
+  return indices;
+}
+
+TEST_F(FramesWindowTest, SaveAnimateWritesTheFramesAtTheChosenSize) {
+  const std::vector<Raster24> copies = RecordThree();
+  SetSize(5);
+  // The name typed without an extension gets ".gif".
+  dialogs.answers.push_back(PictureDialogAnswer{QPath("drawing"), 1});
+  frames->SpeedButton2Click();
+  ASSERT_TRUE(QFileInfo::exists(QPath("drawing.gif")));
+  const DecodedGif gif = ReadGif(File("drawing.gif"));
+  EXPECT_EQ(gif.width, 200);
+  EXPECT_EQ(gif.height, 150);
+  EXPECT_TRUE(gif.frames == ExpectedIndices(copies, 200, 150));
+  EXPECT_TRUE(boxes.errors.empty());
+
+  // The dialog proposes the name chosen last; a cancel writes nothing.
+  QFile::remove(QPath("drawing.gif"));
+  dialogs.answers.push_back(std::nullopt);
+  frames->SpeedButton2Click();
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].fileName, QPath("drawing.gif"));
+  EXPECT_FALSE(QFileInfo::exists(QPath("drawing.gif")));
+}
+
+TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {
+  const struct {
+    const char* name;
+    int strokes;
+    int size;
+    std::string path;
+    const char* message;  // nullptr: the file system's message, whatever it says
+  } cases[] = {
+      {"no frame", 0, 10, "old.gif", kNoGifFrameMessage},
+      {"zero size", 2, 0, "old.gif", kZeroGifSizeMessage},
+      {"missing folder", 2, 10, "missing/a.gif", nullptr},
+  };
+  {
+    QFile old(QPath("old.gif"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frames->ClearFrames();
+    TickRecord(true);
+    for (int i = 0; i < c.strokes; ++i) Stroke(10 * i, 0, 5, {0, 0, 0});
+    SetSize(c.size);
+    boxes.errors.clear();
+    dialogs.answers.push_back(PictureDialogAnswer{QPath(c.path), 1});
+    QTest::mouseClick(FindInFrames<QPushButton>("Button2"), Qt::LeftButton);
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    if (c.message) {
+      EXPECT_EQ(boxes.errors[0], QString::fromLatin1(c.message));
+    }
+    EXPECT_EQ(frames->Frames().Count(), c.strokes);
+    QFile old(QPath("old.gif"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(QString::fromStdString(Folder())).entryList(QDir::Files).filter("gif"),
+              QStringList{QStringLiteral("old.gif")});
+  }
+}
+
+TEST_F(FramesWindowTest, MailToWritesSketchGifThenOpensTheComposer) {
+  std::vector<Raster24> copies = RecordThree();
+  for (int time = 0; time < 2; ++time) {
+    QTest::mouseClick(FindInFrames<QPushButton>("suiButton1"), Qt::LeftButton);
+    ASSERT_EQ(composerCalls.size(), std::size_t(time + 1));
+    EXPECT_EQ(composerCalls.back().owner, frames.get());
+    EXPECT_EQ(composerCalls.back().path, QPath("sketch.gif"));
+    EXPECT_TRUE(ReadGif(File("sketch.gif")).frames == ExpectedIndices(copies, 401, 301));
+    // The second time overwrites it with four frames.
+    copies.push_back(Stroke(0, 250, 40, {0, 0, 0}));
+  }
+  EXPECT_TRUE(boxes.errors.empty());
+
+  // A GIF that cannot be written opens no composer.
+  frames->ClearFrames();
+  QTest::mouseClick(FindInFrames<QPushButton>("suiButton1"), Qt::LeftButton);
+  EXPECT_EQ(composerCalls.size(), 2u);
+  ASSERT_EQ(boxes.errors.size(), 1u);
+  EXPECT_EQ(boxes.errors[0], QString::fromLatin1(kNoGifFrameMessage));
+}
+
+TEST(SeeThroughPicture, ScalesByNearestPixelAndLeavesWhiteOut) {
+  // A 4 x 2 frame: black, white, red, blue on top; grey below.
+  Raster24 frame(4, 2);
+  const Bgr top[] = {{0, 0, 0}, testing::Grey(255), {0, 0, 255}, {255, 0, 0}};
+  for (int x = 0; x < 4; ++x) {
+    testing::SetPixel(frame, x, 0, top[x]);
+    testing::SetPixel(frame, x, 1, testing::Grey(254));
+  }
+  const struct {
+    int width, height;
+    std::vector<QRgb> expected;  // row by row; 0 is see-through
+  } cases[] = {
+      {4, 1, {qRgb(0, 0, 0), 0, qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+      {2, 2, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(254, 254, 254), qRgb(254, 254, 254)}},
+      {8,
+       1,
+       {qRgb(0, 0, 0), qRgb(0, 0, 0), 0, 0, qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255),
+        qRgb(0, 0, 255)}},
+  };
+  for (const auto& c : cases) {
+    const QImage picture = SeeThroughPicture(frame, c.width, c.height);
+    ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+    std::vector<QRgb> got;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) got.push_back(picture.pixel(x, y));
+    EXPECT_EQ(got, c.expected) << c.width << " x " << c.height;
+  }
+  const QImage empty = SeeThroughPicture(Raster24(), 3, 2);
+  EXPECT_EQ(empty.pixel(1, 1), 0u);
+}
+
+}  // namespace
+}  // namespace vellumine::widget_test

@@ -33,8 +33,12 @@ class ScriptedDialogs : public PictureDialogRunner {
       ADD_FAILURE() << "a dialog was shown that the test did not expect";
       return std::nullopt;
     }
-    std::optional<PictureDialogAnswer> answer = answers.front();
+    // The answer is taken out of its optional first: copying the optional itself trips a false
+    // -Wmaybe-uninitialized in GCC 12.
+    const bool cancelled = !answers.front().has_value();
+    PictureDialogAnswer answer = cancelled ? PictureDialogAnswer{} : *answers.front();
     answers.pop_front();
+    if (cancelled) return std::nullopt;
     return answer;
   }
 

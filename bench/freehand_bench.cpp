@@ -26,12 +26,6 @@
 namespace vellumine {
 namespace {
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct Times {
   std::vector<double> wall, cpu, engine, engineCpu;
 };

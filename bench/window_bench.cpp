@@ -24,6 +24,7 @@
 #include "app/frmOld.h"
 #include "bench/window_timing.h"
 #include "engine/convert.h"
+#include "formats/picture_files.h"
 #include "platform/picture_box.h"
 
 namespace vellumine {
@@ -55,63 +56,77 @@ class Bench {
   }
 
   int Run(int runs) {
-    std::vector<double> djpeg, open;
+    Samples djpeg, decode, open, first, firstEngine, warm, engineWarm, display, update, rescale;
     const std::string command = "djpeg -outfile /dev/null '" + photo_ + "'";
-    for (int i = 0; i < runs; ++i)
-      djpeg.push_back(Timed([&] {
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "window_bench: djpeg failed\n");
-      }));
-    std::vector<double> first, firstEngine;
+    for (int i = 0; i < runs; ++i) {
+      djpeg.Add(
+          [&] {
+            return Timed([&] {
+              if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "window_bench: djpeg failed\n");
+            });
+          },
+          ChildCpuMilliseconds);
+      decode.Add([&] { return Timed([&] { ReadPictureByName(photo_); }); });
+    }
     for (int i = 0; i < runs; ++i) {
       std::unique_ptr<TOldForm> window = NewWindow();
-      first.push_back(ConvertUntilPainted(*window));
-      open.push_back(UntilPainted(View(*window, "Image1"), [&] { window->OpenPicture(photo_); }));
+      first.Add([&] { return ConvertUntilPainted(*window); });
+      open.Add([&] {
+        return UntilPainted(View(*window, "Image1"), [&] { window->OpenPicture(photo_); });
+      });
     }
     std::unique_ptr<TOldForm> window = NewWindow();
     const Raster24& source = window->SourcePicture();
-    std::printf("photograph %d x %d, %d runs, medians in ms\n", source.Width(), source.Height(),
-                runs);
-    std::printf("open (decode + display)    %8.1f   djpeg alone %8.1f   ratio %.2f\n", Median(open),
-                Median(djpeg), Median(open) / Median(djpeg));
-
-    std::vector<double> warm;
     ConvertUntilPainted(*window);
     for (int i = 0; i < runs; ++i) {
       Click(*window, "Button4");  // Clear
       QApplication::processEvents();
-      warm.push_back(ConvertUntilPainted(*window));
+      warm.Add([&] { return ConvertUntilPainted(*window); });
     }
     // The parts: the engine alone, into a fresh raster and into a kept one, and the display of
     // the sketch alone (rescale of the whole sketch and paint).
     const ConversionChoices choices = window->CurrentConversion();
     Raster24 kept;
-    std::vector<double> engineWarm, display;
-    for (int i = 0; i < runs; ++i) {
-      firstEngine.push_back(Timed([&] {
-        Raster24 fresh;
-        Convert(source, choices.settings, choices.Background(), fresh);
-      }));
-      engineWarm.push_back(
-          Timed([&] { Convert(source, choices.settings, choices.Background(), kept); }));
-      PictureBox* sketchView = View(*window, "Image2");
-      display.push_back(UntilPainted(sketchView, [&] { sketchView->PictureChanged(); }));
-    }
-    std::printf("convert, first             %8.1f   (engine into a fresh sketch %.1f)\n",
-                Median(first), Median(firstEngine));
-    std::printf("convert, warm              %8.1f   (engine %.1f, display %.1f)\n", Median(warm),
-                Median(engineWarm), Median(display));
-
     PictureBox* sketchView = View(*window, "Image2");
-    const QRect square(2000, 1000, 2000, 2000);
-    std::vector<double> update, rescale;
-    for (int i = 0; i < 4 * runs; ++i) {
-      rescale.push_back(Timed([&] { sketchView->UpdateRect(square); }));
-      QApplication::processEvents();
-      update.push_back(UntilPainted(sketchView, [&] { sketchView->UpdateRect(square); }));
+    for (int i = 0; i < runs; ++i) {
+      firstEngine.Add([&] {
+        return Timed([&] {
+          Raster24 fresh;
+          Convert(source, choices.settings, choices.Background(), fresh);
+        });
+      });
+      engineWarm.Add([&] {
+        return Timed([&] { Convert(source, choices.settings, choices.Background(), kept); });
+      });
+      display.Add([&] { return UntilPainted(sketchView, [&] { sketchView->PictureChanged(); }); });
     }
-    std::printf("update 2000 x 2000 square  %8.2f   (rescale alone %.2f)\n", Median(update),
-                Median(rescale));
-    std::printf("view %d x %d\n", sketchView->width(), sketchView->height());
+    const QRect square(2000, 1000, 2000, 2000);
+    for (int i = 0; i < 4 * runs; ++i) {
+      rescale.Add([&] { return Timed([&] { sketchView->UpdateRect(square); }); });
+      QApplication::processEvents();
+      update.Add([&] { return UntilPainted(sketchView, [&] { sketchView->UpdateRect(square); }); });
+    }
+
+    std::printf(
+        "photograph %d x %d, view %d x %d, %d runs; medians in ms of wall time [and of "
+        "CPU time, all threads]\n",
+        source.Width(), source.Height(), sketchView->width(), sketchView->height(), runs);
+    const auto print = [](const char* part, const Samples& samples) {
+      std::printf("  %-36s %8.2f  [%8.2f]\n", part, Median(samples.wall), Median(samples.cpu));
+    };
+    print("djpeg alone", djpeg);
+    print("decode alone (our reader)", decode);
+    print("open (decode + display)", open);
+    std::printf("  open / djpeg                         %8.2f  [%8.2f]\n",
+                Median(open.wall) / Median(djpeg.wall), Median(open.cpu) / Median(djpeg.cpu));
+    print("convert, first", first);
+    print("  engine into a fresh sketch", firstEngine);
+    print("convert, warm", warm);
+    print("  engine into the kept sketch", engineWarm);
+    print("  display (rescale + paint)", display);
+    print("update 2000 x 2000 square", update);
+    print("  rescale alone", rescale);
     return 0;
   }
 

@@ -13,6 +13,45 @@ constexpr int kMaxThreads = 8;
 // Column sums in 16 bits while at most this many rows are added (257 * 255 = 65535): twice the
 // lanes per vector add of 32-bit sums.
 constexpr int kMaxRowsFor16BitSums = 257;
+constexpr std::uint64_t kAreaFor32BitTotals = std::uint64_t(1) << 24;
+
+// Rows added to the column sums in one pass: each pass reads the sums once for this many rows,
+// and the rows stream from memory side by side.
+constexpr int kRowsPerPass = 8;
+
+// sums[k] += lines[0][k] + .. + lines[N - 1][k].
+template <int N, typename Sum>
+[[gnu::always_inline]] inline void AddRows(Sum* sums, const std::uint8_t* const* lines,
+                                           std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; ++k) {
+    Sum total = sums[k];
+    for (int r = 0; r < N; ++r) total = Sum(total + lines[r][k]);
+    sums[k] = total;
+  }
+}
+
+template <typename Sum>
+[[gnu::target_clones("avx2", "default")]] void AddRows(Sum* sums, const std::uint8_t* const* lines,
+                                                       int count, std::size_t bytes) {
+  switch (count) {
+    case 1:
+      return AddRows<1>(sums, lines, bytes);
+    case 2:
+      return AddRows<2>(sums, lines, bytes);
+    case 3:
+      return AddRows<3>(sums, lines, bytes);
+    case 4:
+      return AddRows<4>(sums, lines, bytes);
+    case 5:
+      return AddRows<5>(sums, lines, bytes);
+    case 6:
+      return AddRows<6>(sums, lines, bytes);
+    case 7:
+      return AddRows<7>(sums, lines, bytes);
+    default:
+      return AddRows<kRowsPerPass>(sums, lines, bytes);
+  }
+}
 
 template <typename Sum>
 void ScaleRowsWith(const Raster24& source, const ScaledView& view, int viewLeft, int viewRight,
@@ -25,10 +64,12 @@ void ScaleRowsWith(const Raster24& source, const ScaledView& view, int viewLeft,
   for (int j = viewTop; j < viewBottom; ++j) {
     const SourceSpan rows = view.rows[j];
     std::fill(sums.begin(), sums.end(), Sum(0));
-    for (int y = rows.first; y < rows.end; ++y) {
-      const std::uint8_t* line = source.Row(y) + std::size_t(sourceLeft) * Raster24::kBytesPerPixel;
-      Sum* sum = sums.data();
-      for (std::size_t k = 0; k < bytes; ++k) sum[k] = Sum(sum[k] + line[k]);
+    const std::uint8_t* lines[kRowsPerPass];
+    for (int y = rows.first; y < rows.end; y += kRowsPerPass) {
+      const int count = std::min(kRowsPerPass, rows.end - y);
+      for (int r = 0; r < count; ++r)
+        lines[r] = source.Row(y + r) + std::size_t(sourceLeft) * Raster24::kBytesPerPixel;
+      AddRows(sums.data(), lines, count, bytes);
     }
     const std::uint64_t height = std::uint64_t(rows.end - rows.first);
     std::uint32_t* target = out + std::size_t(j) * outStride;
@@ -43,8 +84,11 @@ void ScaleRowsWith(const Raster24& source, const ScaledView& view, int viewLeft,
         red += sum[2];
       }
       const std::uint64_t count = height * std::uint64_t(columns.end - columns.first);
-      const auto mean = [count](std::uint64_t total) {
-        return std::uint32_t((total + count / 2) / count);
+      // Areas below 2^24 pixels have 32-bit totals, and 32-bit divisions are the quicker.
+      const bool small = count < kAreaFor32BitTotals;
+      const auto mean = [count, small](std::uint64_t total) {
+        return small ? (std::uint32_t(total) + std::uint32_t(count / 2)) / std::uint32_t(count)
+                     : std::uint32_t((total + count / 2) / count);
       };
       const std::uint32_t rgb = mean(red) << 16 | mean(green) << 8 | mean(blue);
       target[i] = view.transparentBgr && rgb == *view.transparentBgr ? 0u : 0xff000000u | rgb;
@@ -93,15 +137,17 @@ SourceSpan ViewRangeMeeting(const std::vector<SourceSpan>& spans, int sourceFirs
 }
 
 void ScaleArea(const Raster24& source, const ScaledView& view, int viewLeft, int viewTop,
-               int viewRight, int viewBottom, std::uint32_t* out, std::size_t outStride) {
+               int viewRight, int viewBottom, std::uint32_t* out, std::size_t outStride,
+               int threads) {
   if (source.Empty() || viewRight <= viewLeft || viewBottom <= viewTop) return;
   const std::int64_t pixels =
       std::int64_t(view.columns[viewRight - 1].end - view.columns[viewLeft].first) *
       (view.rows[viewBottom - 1].end - view.rows[viewTop].first);
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = int(std::clamp<std::int64_t>(
-      std::min<std::int64_t>(pixels / kPixelsPerExtraThread + 1, viewBottom - viewTop), 1,
-      std::min(cores, kMaxThreads)));
+  if (threads <= 0)
+    threads = int(std::clamp<std::int64_t>(pixels / kPixelsPerExtraThread + 1, 1,
+                                           std::min(cores, kMaxThreads)));
+  threads = std::min(threads, viewBottom - viewTop);
   if (threads == 1) {
     ScaleRows(source, view, viewLeft, viewRight, viewTop, viewBottom, out, outStride);
     return;

@@ -36,8 +36,10 @@ struct ScaledView {
 };
 
 // Fills view columns [viewLeft, viewRight) and rows [viewTop, viewBottom) of `out` (stride in
-// pixels) from `source`. Large areas are split into bands of view rows over the cores.
+// pixels) from `source`. Large areas are split into bands of view rows over `threads` threads
+// (0: as many as the area is worth, up to the cores).
 void ScaleArea(const Raster24& source, const ScaledView& view, int viewLeft, int viewTop,
-               int viewRight, int viewBottom, std::uint32_t* out, std::size_t outStride);
+               int viewRight, int viewBottom, std::uint32_t* out, std::size_t outStride,
+               int threads = 0);
 
 }  // namespace vellumine

@@ -52,22 +52,12 @@ void BM_ScaleWholeView(benchmark::State& state) {
   ScaleSourceRect(state, 0, 0, kWidth, kHeight);
 }
 
-BENCHMARK(BM_ScaleSquare2000)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleWholeView)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+void ByThreads(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(
+      benchmark::kMillisecond);
+}
+BENCHMARK(BM_ScaleSquare2000)->Apply(ByThreads);
+BENCHMARK(BM_ScaleWholeView)->Apply(ByThreads);
 
 }  // namespace
 }  // namespace vellumine

@@ -13,6 +13,7 @@ constexpr int kMaxThreads = 8;
 // Column sums in 16 bits while at most this many rows are added (257 * 255 = 65535): twice the
 // lanes per vector add of 32-bit sums.
 constexpr int kMaxRowsFor16BitSums = 257;
+// Areas of fewer pixels have channel totals below 2^32 (255 * 2^24), divided in 32 bits.
 constexpr std::uint64_t kAreaFor32BitTotals = std::uint64_t(1) << 24;
 
 // Rows added to the column sums in one pass: each pass reads the sums once for this many rows,
@@ -30,6 +31,8 @@ template <int N, typename Sum>
   }
 }
 
+// Also built for AVX2 (twice the lanes of the baseline SSE2), picked when the program loads on a
+// processor that has it.
 template <typename Sum>
 [[gnu::target_clones("avx2", "default")]] void AddRows(Sum* sums, const std::uint8_t* const* lines,
                                                        int count, std::size_t bytes) {
@@ -84,7 +87,6 @@ void ScaleRowsWith(const Raster24& source, const ScaledView& view, int viewLeft,
         red += sum[2];
       }
       const std::uint64_t count = height * std::uint64_t(columns.end - columns.first);
-      // Areas below 2^24 pixels have 32-bit totals, and 32-bit divisions are the quicker.
       const bool small = count < kAreaFor32BitTotals;
       const auto mean = [count, small](std::uint64_t total) {
         return small ? (std::uint32_t(total) + std::uint32_t(count / 2)) / std::uint32_t(count)

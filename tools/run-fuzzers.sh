@@ -28,9 +28,8 @@ max_len() {
     bmp_decoder) echo 4096 ;;
     jpeg_readers) echo 8192 ;;
     profile_file) echo 1024 ;;
-    # Slots for the targets coming with their code:
-    # gif_writer) echo 2048 ;;
-    # batch_naming) echo 1024 ;;
+    gif_writer) echo 2048 ;;
+    batch_naming) echo 1024 ;;
     *) echo 4096 ;;
   esac
 }

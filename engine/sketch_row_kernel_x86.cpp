@@ -1,5 +1,6 @@
-// The AVX2 and AVX-512 row kernels. Each function carries its own target attribute, so the rest
-// of the program stays portable and these run only after BestSimdLevel() allowed them.
+// The AVX2 and AVX-512 row kernels. Each entry point and vector helper carries its own target
+// attribute, so the rest of the program stays portable and these run only after BestSimdLevel()
+// allowed them.
 #include "engine/sketch_row_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -101,7 +102,8 @@ VELLUMINE_TARGET_AVX2 VELLUMINE_INLINE void ApplyValues(const std::uint8_t* valu
   ApplyValuesScalar(kTool, values, centreBgr, c, to, sketchRow);
 }
 
-// Plain inline: it is called from the width-generic DrawRow, which each entry point flattens.
+// Plain inline, not always_inline: GCC refuses to force a target's function into one without
+// that target, such as the width-generic DrawRow; each entry point flattens it in instead.
 VELLUMINE_TARGET_AVX2 inline void ApplyValuesByTool(DrawingTool tool, const std::uint8_t* values,
                                                     const std::uint8_t* centreBgr, int from, int to,
                                                     std::uint8_t* sketchRow) {
@@ -228,7 +230,8 @@ struct Avx512Lanes {
 // ---------------------------------------------------------------------------------------------
 // The edge kernel over Lanes::kCount columns at a time. These templates carry no target of their
 // own: each width's entry point below flattens them into itself under its target, so every call
-// is inlined and no vector crosses a function boundary (hence no -Wpsabi note either).
+// is inlined and no vector crosses a function boundary. GCC still warns (-Wpsabi) that passing
+// these vectors without the target would change the ABI; no such call remains.
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -17,6 +17,7 @@ struct ViewsCase {
   int w, h, areaWidth, areaHeight;
   ViewBox source;
   int sketchLeft;
+  friend void PrintTo(const ViewsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FitPictureViewsTest : public ::testing::TestWithParam<ViewsCase> {};
@@ -56,6 +57,7 @@ struct BoxCase {
   const char* name;
   int w, h, areaWidth, areaHeight;
   ViewBox box;
+  friend void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FitPictureBoxTest : public ::testing::TestWithParam<BoxCase> {};

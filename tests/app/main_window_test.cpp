@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
         Button{"Button3", " &Convert", "Draw the sketch of the photograph (Ctrl+Return)"},
         Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", "Save the sketch (Ctrl+S)"},
         Button{"BitBtn2", "&Send to", "Send the sketch to a friend"},
-        Button{"Button6", "&Edit&&Print", 
+        Button{"Button6", "&Edit&&Print",
                "Edit and print in your paint program (KolourPaint, Pinta or GIMP)"}}) {
     const QPushButton* button = Find<QPushButton>(b.name);
     EXPECT_EQ(button->text(), b.text);
@@ -180,6 +180,7 @@ struct SettingsCase {
   std::optional<std::string> value;  // "UIStyle" in section "Form"; nullopt: no file
   int chooserIndex;                  // -1: no entry chosen
   UiStyle style;
+  friend void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SettingsTest : public MainWindowTest, public ::testing::WithParamInterface<SettingsCase> {};
@@ -423,6 +424,7 @@ struct SketchCase {
   int line;
   const char* toolButton;
   DrawingTool tool;
+  friend void PrintTo(const SketchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SavedSketchTest : public MainWindowTest, public ::testing::WithParamInterface<SketchCase> {};

@@ -21,6 +21,7 @@ struct ViewerCase {
   int width, height;  // the photograph
   QSize window;       // the viewer's window
   QRect picture;      // the picture box inside its picture area
+  friend void PrintTo(const ViewerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ViewerTest : public MainWindowTest, public ::testing::WithParamInterface<ViewerCase> {

@@ -136,9 +136,11 @@ TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
 }
 
 struct UsageCase {
+  const char* name;
   std::vector<std::string> arguments;  // "OUT" and "SRC" stand for the test's folders
   int status;
   const char* message;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BatchCommandUsage : public ::testing::TestWithParam<UsageCase> {};
@@ -160,14 +162,16 @@ TEST_P(BatchCommandUsage, RefusesWithoutWriting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BatchCommandUsage,
-    ::testing::Values(UsageCase{{"SRC"}, 2, "--out FOLDER is required"},
-                      UsageCase{{"--out", "OUT"}, 2, "SOURCE_FOLDER is required"},
-                      UsageCase{{"--type", "jpeg", "--out", "OUT", "SRC"}, 2, "--type"},
-                      UsageCase{{"--line", "99", "--out", "OUT", "SRC"}, 2, "--line"},
-                      UsageCase{{"--frobnicate", "--out", "OUT", "SRC"}, 2, "--frobnicate"},
-                      UsageCase{{"--out", "OUT/missing", "SRC"}, 1, "not an existing folder"},
-                      UsageCase{{"--out", "FILE", "SRC"}, 1, "not an existing folder"},
-                      UsageCase{{"--out", "", "SRC"}, 1, "not an existing folder"}));
+    ::testing::Values(
+        UsageCase{"NoOutFolder", {"SRC"}, 2, "--out FOLDER is required"},
+        UsageCase{"NoSourceFolder", {"--out", "OUT"}, 2, "SOURCE_FOLDER is required"},
+        UsageCase{"TypeDoesNotApply", {"--type", "jpeg", "--out", "OUT", "SRC"}, 2, "--type"},
+        UsageCase{"LineOutOfRange", {"--line", "99", "--out", "OUT", "SRC"}, 2, "--line"},
+        UsageCase{"UnknownOption", {"--frobnicate", "--out", "OUT", "SRC"}, 2, "--frobnicate"},
+        UsageCase{"OutFolderMissing", {"--out", "OUT/missing", "SRC"}, 1, "not an existing folder"},
+        UsageCase{"OutIsAFile", {"--out", "FILE", "SRC"}, 1, "not an existing folder"},
+        UsageCase{"OutEmpty", {"--out", "", "SRC"}, 1, "not an existing folder"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vellumine

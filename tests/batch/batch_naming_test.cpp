@@ -8,11 +8,13 @@ namespace vellumine {
 namespace {
 
 struct NamingCase {
+  const char* name;
   const char* source;
   const char* outFolder;
   std::size_t index;
   std::set<std::string> taken;
   const char* expected;
+  friend void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BatchNaming : public ::testing::TestWithParam<NamingCase> {};
@@ -35,25 +37,40 @@ TEST_P(BatchNaming, PicksTheFirstFreeName) {
 INSTANTIATE_TEST_SUITE_P(
     Names, BatchNaming,
     ::testing::Values(
-        NamingCase{"/p/beach.jpg", "/s", 3, {}, "/s/beach.jpg"},
-        NamingCase{"/p/beach.jpg", "/s", 3, {"/s/beach.jpg"}, "/s/beach3.jpg"},
-        NamingCase{"/p/beach.jpg", "/s", 3, {"/s/beach.jpg", "/s/beach3.jpg"}, "/s/beach3-1.jpg"},
-        NamingCase{"/p/beach.jpg",
+        NamingCase{"FreeName", "/p/beach.jpg", "/s", 3, {}, "/s/beach.jpg"},
+        NamingCase{"PlainNameTaken", "/p/beach.jpg", "/s", 3, {"/s/beach.jpg"}, "/s/beach3.jpg"},
+        NamingCase{"NumberedNameTaken",
+                   "/p/beach.jpg",
+                   "/s",
+                   3,
+                   {"/s/beach.jpg", "/s/beach3.jpg"},
+                   "/s/beach3-1.jpg"},
+        NamingCase{"SecondNumberTaken",
+                   "/p/beach.jpg",
                    "/s",
                    3,
                    {"/s/beach.jpg", "/s/beach3.jpg", "/s/beach3-1.jpg"},
                    "/s/beach3-2.jpg"},
         // Only the plain name makes the numbered one necessary.
-        NamingCase{"/p/beach.jpg", "/s", 3, {"/s/beach3.jpg"}, "/s/beach.jpg"},
+        NamingCase{
+            "OnlyNumberedNameTaken", "/p/beach.jpg", "/s", 3, {"/s/beach3.jpg"}, "/s/beach.jpg"},
         // Into the source's own folder: the photograph is never replaced.
-        NamingCase{"/p/beach.jpg", "/p", 0, {"/p/beach.jpg"}, "/p/beach0.jpg"},
-        NamingCase{"/p/Photo.JPG", "/s", 12, {"/s/Photo.JPG"}, "/s/Photo12.JPG"},
-        NamingCase{"/p/cup.bmp", "/s/", 1, {}, "/s//cup.bmp"},
-        NamingCase{"//cup.bmp", "/s", 1, {}, "/s/cup.bmp"},
-        NamingCase{"/p/a.b.jpg", "/s", 7, {"/s/a.b.jpg"}, "/s/a.b7.jpg"},
+        NamingCase{
+            "IntoTheSourceFolder", "/p/beach.jpg", "/p", 0, {"/p/beach.jpg"}, "/p/beach0.jpg"},
+        NamingCase{
+            "UpperCaseExtension", "/p/Photo.JPG", "/s", 12, {"/s/Photo.JPG"}, "/s/Photo12.JPG"},
+        NamingCase{"OutFolderEndsInSlash", "/p/cup.bmp", "/s/", 1, {}, "/s//cup.bmp"},
+        NamingCase{"SourceInRoot", "//cup.bmp", "/s", 1, {}, "/s/cup.bmp"},
+        NamingCase{"DotInName", "/p/a.b.jpg", "/s", 7, {"/s/a.b.jpg"}, "/s/a.b7.jpg"},
         // A "." in the out folder's name never moves the sketch out of it.
-        NamingCase{"/p/scan", "/s.d", 5, {"/s.d/scan.bmp"}, "/s.d/5scan.bmp"},
-        NamingCase{"/p/scan", "/s.d", 5, {"/s.d/scan.bmp", "/s.d/5scan.bmp"}, "/s.d/5scan-1.bmp"}));
+        NamingCase{"DotInOutFolder", "/p/scan", "/s.d", 5, {"/s.d/scan.bmp"}, "/s.d/5scan.bmp"},
+        NamingCase{"DotInOutFolderNumberTaken",
+                   "/p/scan",
+                   "/s.d",
+                   5,
+                   {"/s.d/scan.bmp", "/s.d/5scan.bmp"},
+                   "/s.d/5scan-1.bmp"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Runs a list into one folder three times, as a user pressing Convert All three times would.
 TEST(BatchNamingRuns, LaterRunsIntoTheSameFolderTakeNewNames) {

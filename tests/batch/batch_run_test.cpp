@@ -6,11 +6,18 @@
 #include <future>
 
 #include "batch/do_conv.h"
-#include "job/convert_job.h"
 #include "formats/bmp.h"
+#include "job/convert_job.h"
 #include "tests/cli/cli_test_util.h"
 
 namespace vellumine {
+
+// Found by argument-dependent lookup, so beside the enumeration rather than in the unnamed
+// namespace.
+void PrintTo(BatchPictures pictures, std::ostream* out) {
+  *out << (pictures == BatchPictures::Keep ? "Keep" : "Discard");
+}
+
 namespace {
 
 using testing::Fixture;
@@ -161,7 +168,10 @@ TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,
-                         ::testing::Values(BatchPictures::Discard, BatchPictures::Keep));
+                         ::testing::Values(BatchPictures::Discard, BatchPictures::Keep),
+                         [](const auto& row) {
+                           return row.param == BatchPictures::Keep ? "Keep" : "Discard";
+                         });
 
 TEST(DoConv, RunsTheRoutineOnceAndKeepsWhatItThrew) {
   int calls = 0;

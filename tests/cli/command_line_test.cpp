@@ -40,30 +40,37 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   EXPECT_TRUE(Parse({"x", "--help"}).help);
 }
 
-class BadCommandLine : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct BadCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  friend void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLine, IsAUsageError) {
-  EXPECT_THROW(Parse(GetParam()), UsageError);
+  EXPECT_THROW(Parse(GetParam().arguments), UsageError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"only.jpg"},
-                      std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"},
-                      std::vector<std::string>{"--precision", "201", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--precision", "-1", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--precision", "12x", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--line", "0", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--line", "16", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--line=", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--tool", "crayon", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--mode", "Automatic", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--type", "png", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--stretch=yes", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--texture", "", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"--colour", "a.jpg", "b.jpg"},
-                      std::vector<std::string>{"a.jpg", "b.jpg", "--line"},
-                      std::vector<std::string>{"", "b.jpg"}));
+    ::testing::Values(BadCase{"NoArguments", {}}, BadCase{"OnlyPhoto", {"only.jpg"}},
+                      BadCase{"ThreeNames", {"a.jpg", "b.jpg", "c.jpg"}},
+                      BadCase{"PrecisionAbove200", {"--precision", "201", "a.jpg", "b.jpg"}},
+                      BadCase{"PrecisionNegative", {"--precision", "-1", "a.jpg", "b.jpg"}},
+                      BadCase{"PrecisionNotANumber", {"--precision", "12x", "a.jpg", "b.jpg"}},
+                      BadCase{"LineZero", {"--line", "0", "a.jpg", "b.jpg"}},
+                      BadCase{"LineAbove15", {"--line", "16", "a.jpg", "b.jpg"}},
+                      BadCase{"LineEmpty", {"--line=", "a.jpg", "b.jpg"}},
+                      BadCase{"UnknownTool", {"--tool", "crayon", "a.jpg", "b.jpg"}},
+                      BadCase{"ModeCapitalised", {"--mode", "Automatic", "a.jpg", "b.jpg"}},
+                      BadCase{"UnknownType", {"--type", "png", "a.jpg", "b.jpg"}},
+                      BadCase{"StretchWithValue", {"--stretch=yes", "a.jpg", "b.jpg"}},
+                      BadCase{"TextureEmpty", {"--texture", "", "a.jpg", "b.jpg"}},
+                      BadCase{"UnknownOption", {"--colour", "a.jpg", "b.jpg"}},
+                      BadCase{"LineWithoutValue", {"a.jpg", "b.jpg", "--line"}},
+                      BadCase{"PhotoEmpty", {"", "b.jpg"}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CommandLine, OutputTypeFollowsTheExtension) {
   const std::pair<const char*, PictureFileType> cases[] = {

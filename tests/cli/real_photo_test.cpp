@@ -3,6 +3,7 @@
 
 #include "engine/convert.h"
 #include "formats/picture_files.h"
+#include "tests/case_names.h"
 #include "tests/cli/cli_test_util.h"
 
 namespace vellumine {
@@ -31,7 +32,8 @@ TEST_P(RealPhotos, FastConvertEqualsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealPhotos,
-                         ::testing::Values("chelsea.jpg", "coffee.bmp", "camera-gray.jpg"));
+                         ::testing::Values("chelsea.jpg", "coffee.bmp", "camera-gray.jpg"),
+                         [](const auto& row) { return testing::CaseNameOfPath(row.param); });
 
 }  // namespace
 }  // namespace vellumine

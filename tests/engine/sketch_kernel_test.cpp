@@ -49,6 +49,7 @@ struct KernelCase {
   std::array<Bgr, 9> samples;
   Bgr before;  // the sketch pixel before the call
   Bgr pen, pencil, pastel;
+  friend void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class KernelEffect : public ::testing::TestWithParam<KernelCase> {};

@@ -13,6 +13,7 @@ struct OverlayCase {
   const char* name;
   TextureLayout layout;
   int textureWidth, textureHeight, targetWidth, targetHeight;
+  friend void PrintTo(const OverlayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Overlay : public ::testing::TestWithParam<OverlayCase> {};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "formats/jpeg.h"
 #include "formats/picture_error.h"
@@ -382,7 +383,11 @@ TEST_P(BmpRowWriterMatches, WriteBmpByteForByte) {
 
 // Small pictures fit one buffer of rows; 1000 x 800 needs several, the last one partial.
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRowWriterMatches,
-                         ::testing::Values(std::pair{1, 1}, std::pair{7, 5}, std::pair{1000, 800}));
+                         ::testing::Values(std::pair{1, 1}, std::pair{7, 5}, std::pair{1000, 800}),
+                         [](const auto& row) {
+                           return std::to_string(row.param.first) + "x" +
+                                  std::to_string(row.param.second);
+                         });
 
 TEST(BmpRowWriter, RefusesWrongRowCounts) {
   formats_test::TempDir dir;

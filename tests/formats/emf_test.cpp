@@ -64,9 +64,11 @@ Raster24 StretchBitmap(const Bytes& file, const Record& r) {
 }
 
 struct EmfCase {
+  const char* name;
   int width, height;            // the sketch
   int frameWidth, frameHeight;  // the source picture
   int frameRight, frameBottom;  // hundredths of a millimetre at 96 dpi, worked out by hand
+  friend void PrintTo(const EmfCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EmfWrite : public ::testing::TestWithParam<EmfCase> {};
@@ -136,11 +138,12 @@ TEST_P(EmfWrite, DrawsTheSketchAtItsOwnSizeInTheSourceFrame) {
 
 // 400 px = 400 * 2540 / 96 = 10583.3; 300 px = 7937.5, rounded up; 3 px = 79.4; 2 px = 52.9.
 INSTANTIATE_TEST_SUITE_P(Sizes, EmfWrite,
-                         ::testing::Values(EmfCase{401, 301, 400, 300, 10583, 7938},
-                                           EmfCase{5, 3, 3, 2, 79, 53},
-                                           EmfCase{1, 1, 96, 96, 2540, 2540},
+                         ::testing::Values(EmfCase{"Landscape", 401, 301, 400, 300, 10583, 7938},
+                                           EmfCase{"Tiny", 5, 3, 3, 2, 79, 53},
+                                           EmfCase{"OneInchFrame", 1, 1, 96, 96, 2540, 2540},
                                            // a textured sheet without a photograph
-                                           EmfCase{1, 1, 0, 0, 0, 0}));
+                                           EmfCase{"NoPhotograph", 1, 1, 0, 0, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EmfWrite, EmptySketchOrNegativeFrameIsRefused) {
   formats_test::TempDir dir;

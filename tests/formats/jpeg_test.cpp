@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "formats/picture_error.h"
+#include "tests/case_names.h"
 #include "tests/formats/test_files.h"
 
 namespace vellumine {
@@ -135,8 +136,8 @@ TEST_P(JpegFixture, RowReaderGivesTheSameRows) {
   EXPECT_THROW(reader.ReadRow(row.data()), std::logic_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixture,
-                         ::testing::Values("chelsea.jpg", "camera-gray.jpg"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixture, ::testing::Values("chelsea.jpg", "camera-gray.jpg"),
+                         [](const auto& row) { return testing::CaseNameOfPath(row.param); });
 
 // A progressive colour JPEG, 4:2:0, written with libjpeg's own progression.
 void WriteProgressiveJpeg(const std::string& path, const Raster24& picture) {
@@ -369,7 +370,8 @@ TEST_P(JpegInks, AreConvertedToColour) {
   EXPECT_EQ(std::memcmp(row.data(), picture.Row(0), row.size()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourSpaces, JpegInks, ::testing::Values(JCS_CMYK, JCS_YCCK));
+INSTANTIATE_TEST_SUITE_P(ColourSpaces, JpegInks, ::testing::Values(JCS_CMYK, JCS_YCCK),
+                         [](const auto& row) { return row.param == JCS_CMYK ? "Cmyk" : "Ycck"; });
 
 // ---- Encoding
 

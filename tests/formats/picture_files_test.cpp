@@ -8,6 +8,7 @@
 #include "formats/jpeg.h"
 #include "formats/limits.h"
 #include "formats/picture_error.h"
+#include "tests/case_names.h"
 #include "tests/formats/bmp_builder.h"
 #include "tests/formats/test_files.h"
 
@@ -21,6 +22,7 @@ struct OpenCase {
   const char* path;
   bool jpeg;
   bool bitmap;
+  friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
 };
 
 class OpenTests : public ::testing::TestWithParam<OpenCase> {};
@@ -37,15 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"x.jPg.txt", true, false}, OpenCase{"scans.jpg/a.bmp", true, true},
                       OpenCase{"/home/a.BMP", false, true}, OpenCase{"a.bmpx", false, true},
                       OpenCase{"photo.jpe", false, false}, OpenCase{"photojpg", false, false},
-                      OpenCase{"image.png", false, false}, OpenCase{"", false, false}));
+                      OpenCase{"image.png", false, false}, OpenCase{"", false, false}),
+    [](const auto& row) { return testing::CaseNameOfPath(row.param.path); });
 
 struct SaveCase {
   const char* path;
   PictureFileType type;
   const char* written;
+  friend void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << '"' << c.path << "\" as type " << int(c.type);
+  }
 };
 
 class SaveExtension : public ::testing::TestWithParam<SaveCase> {};
+
+// "a_jpeg_as_Bitmap"
+std::string SaveCaseName(const ::testing::TestParamInfo<SaveCase>& row) {
+  const char* types[] = {"", "Jpeg", "Bitmap", "Metafile"};
+  return testing::CaseNameOfPath(row.param.path) + "_as_" + types[int(row.param.type)];
+}
 
 TEST_P(SaveExtension, IsAppendedWhenThePathLacksIt) {
   EXPECT_EQ(PathWithSaveExtension(GetParam().path, GetParam().type), GetParam().written);
@@ -62,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"a.Bmp", PictureFileType::Bitmap, "a.Bmp"},
                       SaveCase{"b", PictureFileType::Metafile, "b.wmf"},
                       SaveCase{"b.emf", PictureFileType::Metafile, "b.emf.wmf"},
-                      SaveCase{"b.WMF", PictureFileType::Metafile, "b.WMF"}));
+                      SaveCase{"b.WMF", PictureFileType::Metafile, "b.WMF"}),
+    SaveCaseName);
 
 TEST(PictureFileType, FromTheFilterIndex) {
   EXPECT_EQ(PictureFileTypeFromIndex(1), PictureFileType::Jpeg);
@@ -129,6 +142,9 @@ TEST(WritePicture, WritesEachTypeUnderItsExtension) {
 struct SizeCase {
   std::int64_t width, height;
   const char* problem;  // empty when the size is accepted
+  friend void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.width << " x " << c.height;
+  }
 };
 
 class SizeLimits : public ::testing::TestWithParam<SizeCase> {};

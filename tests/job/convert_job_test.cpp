@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/picture_error.h"
+#include "tests/case_names.h"
 #include "tests/cli/cli_test_util.h"
 
 namespace vellumine {
@@ -19,9 +20,25 @@ struct StreamCase {
   const char* texture;  // a fixture name, or null
   TextureLayout layout;
   PictureFileType type;
+  friend void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << "tool " << int(c.tool) << " line " << c.line << " precision " << c.precision
+         << " texture " << (c.texture ? c.texture : "none") << " layout " << int(c.layout)
+         << " type " << int(c.type);
+  }
 };
 
 class StreamingPipeline : public ::testing::TestWithParam<StreamCase> {};
+
+// "Pen_L3_P200_coffee_bmp_Tile_Bitmap"
+std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& row) {
+  const StreamCase& k = row.param;
+  const char* tools[] = {"Pen", "Pencil", "Pastel", "Brush", "Eraser"};
+  const std::string texture = k.texture ? testing::CaseNameOfPath(k.texture) : "NoTexture";
+  return std::string(tools[int(k.tool)]) + "_L" + std::to_string(k.line) + "_P" +
+         std::to_string(k.precision) + "_" + texture +
+         (k.layout == TextureLayout::Tile ? "_Tile_" : "_Stretch_") +
+         (k.type == PictureFileType::Jpeg ? "Jpeg" : "Bitmap");
+}
 
 TEST_P(StreamingPipeline, WritesTheSameBytesAsTheWholePicturePath) {
   const StreamCase& k = GetParam();
@@ -55,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{DrawingTool::Eraser, 2, 120, "camera-gray.jpg",
                                  TextureLayout::Tile, PictureFileType::Bitmap},
                       StreamCase{DrawingTool::Pencil, 7, 190, "camera-gray.jpg",
-                                 TextureLayout::Stretch, PictureFileType::Bitmap}));
+                                 TextureLayout::Stretch, PictureFileType::Bitmap}),
+    StreamCaseName);
 
 TEST(ConvertJob, OnlyLineToolsInAutomaticModeFromJpegToJpegOrBitmapStream) {
   ConvertJob job;

@@ -85,7 +85,8 @@ TEST_P(DecoderFailsMidPicture, StreamEndsWithTheReadErrorAndNoFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DecoderFailsMidPicture, ::testing::Values(0, 7, 48, 150, 299));
+INSTANTIATE_TEST_SUITE_P(Rows, DecoderFailsMidPicture, ::testing::Values(0, 7, 48, 150, 299),
+                         [](const auto& row) { return "Row" + std::to_string(row.param); });
 
 TEST(RowPipeline, WriterFailureStopsTheDecoder) {
   // The decoder runs ahead of the writer until the pipe's blocks are full; it must be released

@@ -74,6 +74,7 @@ struct BoxCase {
   const char* name;
   bool error;
   QMessageBox::Icon icon;
+  friend void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DialogBoxesTest : public ::testing::TestWithParam<BoxCase> {};

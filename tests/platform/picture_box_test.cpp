@@ -120,6 +120,7 @@ struct PartialCase {
   QSize picture;
   QSize box;
   QRect changed;  // in picture coordinates
+  friend void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PartialUpdateTest : public ::testing::TestWithParam<PartialCase> {};

@@ -35,6 +35,7 @@ struct ReadCase {
   const char* name;
   std::optional<std::string> content;  // nullopt: no file
   int expected;
+  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProfileReadTest : public ProfileFileTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -74,6 +75,7 @@ struct WriteCase {
   const char* name;
   std::optional<std::string> before;  // nullopt: no file
   std::string after;                  // after writing UIStyle=2
+  friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProfileWriteTest : public ProfileFileTest, public ::testing::WithParamInterface<WriteCase> {};

@@ -56,7 +56,6 @@ std::uint8_t* ChangeBuffer(std::size_t size) {
   return buffer.data();
 }
 
-
 // Offset of the first byte in [0, size) where a and b differ, or size.
 std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
   std::size_t i = 0;
@@ -197,7 +196,7 @@ FrameStore::PlainBytes FrameStore::TakeRoom(std::size_t bytes) {
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock,
-                  [&] { return pendingBytes_ == 0 || pendingBytes_ + bytes <= kPendingLimit; });
+                  [&] { return pendingBytes_ == 0 || pendingBytes_ + bytes <= pendingLimit_; });
     if (spare_.capacity >= bytes) block = std::move(spare_);
     spare_ = {};
   }
@@ -282,9 +281,8 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
         std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
         std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
     // An empty box gives an empty difference.
-    const FrameBox box = within.right > within.left && within.bottom > within.top
-                             ? within
-                             : FrameBox{0, 0, 0, 0};
+    const FrameBox box =
+        within.right > within.left && within.bottom > within.top ? within : FrameBox{0, 0, 0, 0};
     // Only the differing box is copied over the last frame: the rest is equal already.
     entries_.push_back(MakeDifference(last_, frame, box, &last_));
     QueuePacking(*entries_.back());

@@ -28,10 +28,10 @@ struct FrameBox {
 //
 // Appending only finds and copies what changed; a worker thread of the store compresses the
 // copies, one at a time in order, so that a capture does not hold up its caller. The copies
-// waiting for it are bounded (kPendingLimit): past that, Append waits for room. Everything that
-// reads frames (Frame, ForEachFrame, Remove) first waits for the waiting copies to be packed.
-// A store is used from one thread at a time (ForEachFrame may run on another thread while the
-// owner's thread leaves the store alone); its worker needs no care from the caller.
+// waiting for it are bounded (kPendingLimit by default): past that, Append waits for room.
+// Everything that reads frames (Frame, ForEachFrame, Remove) first waits for the waiting copies to
+// be packed. A store is used from one thread at a time (ForEachFrame may run on another thread
+// while the owner's thread leaves the store alone); its worker needs no care from the caller.
 class FrameStore {
  public:
   // Bytes of uncompressed copies that may wait for the worker before Append waits for room
@@ -40,7 +40,8 @@ class FrameStore {
   // The largest freed block kept for the next copy.
   static constexpr std::size_t kSpareLimit = std::size_t(32) << 20;
 
-  FrameStore() = default;
+  // `pendingLimit`: the bytes of copies that may wait for the worker (kPendingLimit).
+  explicit FrameStore(std::size_t pendingLimit = kPendingLimit) : pendingLimit_(pendingLimit) {}
   ~FrameStore();  // abandons the copies still waiting
   FrameStore(const FrameStore&) = delete;
   FrameStore& operator=(const FrameStore&) = delete;
@@ -116,13 +117,14 @@ class FrameStore {
   // Entries are kept by pointer: the worker holds the one it packs while more are appended.
   std::vector<std::unique_ptr<Entry>> entries_;
   Raster24 last_;
+  const std::size_t pendingLimit_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::deque<Entry*> queue_;       // waiting for the worker, in order
-  std::size_t pendingBytes_ = 0;   // plain bytes queued or being packed
-  PlainBytes spare_;               // a freed block kept for the next copy
-  bool busy_ = false;              // the worker is packing an entry taken from the queue
+  std::deque<Entry*> queue_;      // waiting for the worker, in order
+  std::size_t pendingBytes_ = 0;  // plain bytes queued or being packed
+  PlainBytes spare_;              // a freed block kept for the next copy
+  bool busy_ = false;             // the worker is packing an entry taken from the queue
   bool stop_ = false;
   std::atomic<bool> cancel_{false};  // the entry being packed is no longer wanted
   std::thread worker_;

@@ -71,20 +71,42 @@ std::vector<std::size_t> SourceColumns(int frameWidth, int width) {
   return columns;
 }
 
+// WebLevel without a division, as vector units can compute it: (v + 3) * 1286 >> 16.
+constexpr unsigned FastWebLevel(unsigned value) {
+  return ((value + 3) * 1286) >> 16;
+}
+constexpr bool FastWebLevelIsExact() {
+  for (int v = 0; v < 256; ++v)
+    if (FastWebLevel(unsigned(v)) != unsigned(WebLevel(v))) return false;
+  return true;
+}
+static_assert(FastWebLevelIsExact());
+
+// One row of a frame of the working picture's width drawn over its row of indices: each pixel
+// that is not white replaces its index. Branch-free, so that it is vectorised (AVX2 where the
+// processor has it).
+__attribute__((target_clones("avx2", "default"))) void DrawRowIndicesOver(
+    const std::uint8_t* __restrict from, std::uint8_t* __restrict to, int width) {
+  for (int x = 0; x < width; ++x) {
+    const unsigned b = from[3 * x], g = from[3 * x + 1], r = from[3 * x + 2];
+    const unsigned index = 36 * FastWebLevel(r) + 6 * FastWebLevel(g) + FastWebLevel(b);
+    to[x] = (b & g & r) == 255 ? to[x] : std::uint8_t(index);
+  }
+}
+
 // DrawFrameOver on a working picture kept as web palette indices (width x height, row after
 // row): the drawn pixels are mapped as they are drawn, which gives the indices that mapping the
-// drawn raster would, at a third of the memory traffic. A frame of the target's width (the GIF
-// at full size) is read row by row without the column table.
+// drawn raster would, at a third of the memory traffic.
 void DrawFrameIndicesOver(const Raster24& frame, std::uint8_t* indices, int width, int height) {
   if (frame.Empty() || width == 0 || height == 0) return;
+  const bool sameWidth = frame.Width() == width;
   const std::vector<std::size_t> columns =
-      frame.Width() == width ? std::vector<std::size_t>() : SourceColumns(frame.Width(), width);
+      sameWidth ? std::vector<std::size_t>() : SourceColumns(frame.Width(), width);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = frame.Row(int(std::int64_t(y) * frame.Height() / height));
     std::uint8_t* to = indices + std::size_t(y) * std::size_t(width);
-    if (columns.empty()) {
-      for (int x = 0; x < width; ++x, from += 3)
-        if (!IsWhite(from)) to[x] = WebIndex(from);
+    if (sameWidth) {
+      DrawRowIndicesOver(from, to, width);
     } else {
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* pixel = from + columns[std::size_t(x)];

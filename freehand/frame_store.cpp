@@ -283,7 +283,9 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
     // An empty box gives an empty difference.
     const FrameBox box =
         within.right > within.left && within.bottom > within.top ? within : FrameBox{0, 0, 0, 0};
-    // Only the differing box is copied over the last frame: the rest is equal already.
+    // Only the differing box is copied over the last frame: the rest is equal already. Room is
+    // made first, so that the last frame never moves on without its entry.
+    entries_.reserve(entries_.size() + 1);
     entries_.push_back(MakeDifference(last_, frame, box, &last_));
     QueuePacking(*entries_.back());
     return;

@@ -1,15 +1,21 @@
 // Memory and time of recording: 100 strokes on a 24-megapixel sketch, each the region pass of
 // one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
 // window), the tools taken in turn, each followed by a capture into a FrameStore.
-// Prints the store's bytes, the growth of the resident set, and the capture times. With the
-// argument "hint" each capture is told the square its stroke changed, as the frames window does.
+// Prints the store's bytes, the growth of the resident set, and the capture times as the caller
+// sees them. With the argument "hint" each capture is told the square its stroke changed, as the
+// frames window does. A number after it spaces the strokes that many milliseconds apart (the
+// region pass included), as a hand drawing them would; without it they follow back to back.
+// "nogif" skips writing the frames as a GIF at the end.
+// usage: frame_store_memory [hint] [SPACING_MS] [nogif]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/photo_like.h"
@@ -29,7 +35,17 @@ long MaxResidentKiB() {
 
 int main(int argc, char** argv) {
   using namespace vellumine;
-  const bool hint = argc > 1 && std::string(argv[1]) == "hint";
+  bool hint = false, gif = true;
+  int spacingMs = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "hint")
+      hint = true;
+    else if (argument == "nogif")
+      gif = false;
+    else
+      spacingMs = std::atoi(argv[i]);
+  }
   constexpr int kWidth = 6000, kHeight = 4000, kStrokes = 100, kHalf = 62 * 18;
   const Raster24 source = MakePhotoLike(kWidth, kHeight);
   Raster24 sketch(kWidth + 1, kHeight + 1);
@@ -38,6 +54,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(42);
   std::vector<double> captureMs;
   for (int i = 0; i < kStrokes; ++i) {
+    const auto strokeStart = std::chrono::steady_clock::now();
     const auto tool = DrawingTool(i % 5);
     const int x = kHalf + int(random() % unsigned(kWidth - 2 * kHalf));
     const int y = kHalf + int(random() % unsigned(kHeight - 2 * kHalf));
@@ -51,6 +68,7 @@ int main(int argc, char** argv) {
     captureMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
+    std::this_thread::sleep_until(strokeStart + std::chrono::milliseconds(spacingMs));
   }
   const long after = MaxResidentKiB();
   std::sort(captureMs.begin(), captureMs.end());
@@ -65,6 +83,7 @@ int main(int argc, char** argv) {
   std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
   std::printf("capture median %.1f ms, max %.1f ms; rebuilding frame %d: %.1f ms\n",
               captureMs[captureMs.size() / 2], captureMs.back(), kStrokes / 2, rebuildMs);
+  if (!gif) return middle.Empty() ? 1 : 0;
   // The GIF the frames window writes from these frames at full size, frames rebuilt in order.
   const auto gifStart = std::chrono::steady_clock::now();
   WriteAnimatedGif("/tmp/frame_store_memory.gif",

@@ -8,6 +8,18 @@ runs=${2:-3}
 convert=${CONVERT:-/usr/bin/convert}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Debian's ImageMagick policy allows 256 MiB of memory and 1 GiB of disk cache: ten 24-megapixel
+# frames exceed it, and convert then gives up on frames ("cache resources exhausted") and ends
+# early. A policy of our own lets it write the whole GIF, so that the two times compare.
+cat >"$tmp/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+POLICY
+export MAGICK_CONFIGURE_PATH=$tmp
 "$build/bench/make_gif_frames" "$tmp" 10
 frames=("$tmp"/frame*.ppm)
 size=$(head -c 20 "${frames[0]}" | sed -n 2p)

@@ -49,10 +49,71 @@ constexpr WebTables MakeWebTables() {
 }
 constexpr WebTables kWebTables = MakeWebTables();
 
+std::uint8_t WebIndex(const std::uint8_t* bgr) {
+  return std::uint8_t(kWebTables.blue[bgr[0]] + kWebTables.green[bgr[1]] + kWebTables.red[bgr[2]]);
+}
+
+constexpr std::uint8_t kWhiteIndex = WebPaletteIndex(255, 255, 255);
+
 void MapRowToWebPalette(const std::uint8_t* bgr, int width, std::uint8_t* indices) {
-  for (int x = 0; x < width; ++x, bgr += 3)
-    indices[x] =
-        std::uint8_t(kWebTables.blue[bgr[0]] + kWebTables.green[bgr[1]] + kWebTables.red[bgr[2]]);
+  for (int x = 0; x < width; ++x, bgr += 3) indices[x] = WebIndex(bgr);
+}
+
+bool IsWhite(const std::uint8_t* bgr) {
+  return (bgr[0] & bgr[1] & bgr[2]) == 255;
+}
+
+// The source column of each target column (times 3: a byte offset), nearest pixel.
+std::vector<std::size_t> SourceColumns(int frameWidth, int width) {
+  std::vector<std::size_t> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x)
+    columns[std::size_t(x)] = 3 * std::size_t(std::int64_t(x) * frameWidth / width);
+  return columns;
+}
+
+// WebLevel without a division, as vector units can compute it: (v + 3) * 1286 >> 16.
+constexpr unsigned FastWebLevel(unsigned value) {
+  return ((value + 3) * 1286) >> 16;
+}
+constexpr bool FastWebLevelIsExact() {
+  for (int v = 0; v < 256; ++v)
+    if (FastWebLevel(unsigned(v)) != unsigned(WebLevel(v))) return false;
+  return true;
+}
+static_assert(FastWebLevelIsExact());
+
+// One row of a frame of the working picture's width drawn over its row of indices: each pixel
+// that is not white replaces its index. Branch-free, so that it is vectorised (AVX2 where the
+// processor has it).
+__attribute__((target_clones("avx2", "default"))) void DrawRowIndicesOver(
+    const std::uint8_t* __restrict from, std::uint8_t* __restrict to, int width) {
+  for (int x = 0; x < width; ++x) {
+    const unsigned b = from[3 * x], g = from[3 * x + 1], r = from[3 * x + 2];
+    const unsigned index = 36 * FastWebLevel(r) + 6 * FastWebLevel(g) + FastWebLevel(b);
+    to[x] = (b & g & r) == 255 ? to[x] : std::uint8_t(index);
+  }
+}
+
+// DrawFrameOver on a working picture kept as web palette indices (width x height, row after
+// row): the drawn pixels are mapped as they are drawn, which gives the indices that mapping the
+// drawn raster would, at a third of the memory traffic.
+void DrawFrameIndicesOver(const Raster24& frame, std::uint8_t* indices, int width, int height) {
+  if (frame.Empty() || width == 0 || height == 0) return;
+  const bool sameWidth = frame.Width() == width;
+  const std::vector<std::size_t> columns =
+      sameWidth ? std::vector<std::size_t>() : SourceColumns(frame.Width(), width);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = frame.Row(int(std::int64_t(y) * frame.Height() / height));
+    std::uint8_t* to = indices + std::size_t(y) * std::size_t(width);
+    if (sameWidth) {
+      DrawRowIndicesOver(from, to, width);
+    } else {
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* pixel = from + columns[std::size_t(x)];
+        if (!IsWhite(pixel)) to[x] = WebIndex(pixel);
+      }
+    }
+  }
 }
 
 int WriteToFile(GifFileType* gif, const GifByteType* data, int size) {
@@ -102,6 +163,21 @@ void AnimatedGif::AddGifFrame(const Raster24& raster, bool transparent) {
   if (width_ == 0 || height_ == 0) throw GifError(kZeroGifSizeMessage);
   if (raster.Width() != width_ || raster.Height() != height_)
     throw std::invalid_argument("a GIF frame must have the GIF's size");
+  PutFrame(transparent, [&raster, this](int y, std::uint8_t* scratch) {
+    MapRowToWebPalette(raster.Row(y), width_, scratch);
+    return scratch;
+  });
+}
+
+void AnimatedGif::AddIndexedFrame(const std::uint8_t* indices, bool transparent) {
+  if (width_ == 0 || height_ == 0) throw GifError(kZeroGifSizeMessage);
+  PutFrame(transparent, [indices, this](int y, std::uint8_t*) {
+    return indices + std::size_t(y) * std::size_t(width_);
+  });
+}
+
+void AnimatedGif::PutFrame(
+    bool transparent, const std::function<const std::uint8_t*(int, std::uint8_t*)>& rowIndices) {
   GifFileType* gif = writer_->gif;
   if (frames_ == 0) {
     static const std::uint8_t kLoopForever[3] = {0x01, 0x00, 0x00};
@@ -110,16 +186,16 @@ void AnimatedGif::AddGifFrame(const Raster24& raster, bool transparent) {
     writer_->Check(EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever));
     writer_->Check(EGifPutExtensionTrailer(gif));
   }
-  std::vector<std::uint8_t> indices(static_cast<std::size_t>(width_));
-  const std::uint8_t* corner = raster.Row(height_ - 1);
-  const std::uint8_t control[4] = {
-      std::uint8_t(transparent ? kTransparentFlag : 0), kDelayHundredths, 0,
-      transparent ? WebPaletteIndex(corner[2], corner[1], corner[0]) : std::uint8_t(0)};
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width_));
+  const std::uint8_t corner = rowIndices(height_ - 1, scratch.data())[0];
+  const std::uint8_t control[4] = {std::uint8_t(transparent ? kTransparentFlag : 0),
+                                   kDelayHundredths, 0, transparent ? corner : std::uint8_t(0)};
   writer_->Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof control, control));
   writer_->Check(EGifPutImageDesc(gif, 0, 0, width_, height_, false, &WebColourMap()));
   for (int y = 0; y < height_; ++y) {
-    MapRowToWebPalette(raster.Row(y), width_, indices.data());
-    writer_->Check(EGifPutLine(gif, indices.data(), width_));
+    // giflib takes the row as writable but only reads it.
+    writer_->Check(
+        EGifPutLine(gif, const_cast<std::uint8_t*>(rowIndices(y, scratch.data())), width_));
   }
   ++frames_;
 }
@@ -136,16 +212,13 @@ void AnimatedGif::Commit() {
 void DrawFrameOver(const Raster24& frame, Raster24& target) {
   const int width = target.Width(), height = target.Height();
   if (frame.Empty() || target.Empty()) return;
-  std::vector<std::size_t> columns(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x)
-    columns[std::size_t(x)] = 3 * std::size_t(std::int64_t(x) * frame.Width() / width);
+  const std::vector<std::size_t> columns = SourceColumns(frame.Width(), width);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = frame.Row(int(std::int64_t(y) * frame.Height() / height));
     std::uint8_t* to = target.Row(y);
     for (int x = 0; x < width; ++x, to += 3) {
       const std::uint8_t* pixel = from + columns[std::size_t(x)];
-      if ((pixel[0] & pixel[1] & pixel[2]) != 255)
-        to[0] = pixel[0], to[1] = pixel[1], to[2] = pixel[2];
+      if (!IsWhite(pixel)) to[0] = pixel[0], to[1] = pixel[1], to[2] = pixel[2];
     }
   }
 }
@@ -155,10 +228,11 @@ void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int widt
   if (frames.count <= 0) throw GifError(kNoGifFrameMessage);
   AnimatedGif gif(path, width, height);
   if (width == 0 || height == 0) throw GifError(kZeroGifSizeMessage);
-  Raster24 working(width, height);
+  // The working picture, white at first, kept as palette indices.
+  std::vector<std::uint8_t> working(std::size_t(width) * std::size_t(height), kWhiteIndex);
   frames.forEach([&](int index, const Raster24& frame) {
-    DrawFrameOver(frame, working);
-    gif.AddGifFrame(working, true);
+    DrawFrameIndicesOver(frame, working.data(), width, height);
+    gif.AddIndexedFrame(working.data(), true);
     if (progress) progress(index + 1, frames.count);
   });
   gif.Commit();

@@ -53,11 +53,18 @@ class AnimatedGif {
   // index without dithering. With `transparent`, the transparent index is that of the pixel at
   // column 0 of the last row. A zero width or height fails here with kZeroGifSizeMessage.
   void AddGifFrame(const Raster24& raster, bool transparent);
+  // The same for a frame already mapped: width * height palette indices, row after row; the
+  // transparent index is then the first index of the last row.
+  void AddIndexedFrame(const std::uint8_t* indices, bool transparent);
   // Ends the file and puts it in place; with no frame added fails with kNoGifFrameMessage.
   void Commit();
   int FrameCount() const { return frames_; }
 
  private:
+  // Writes the blocks of the next frame; rowIndices(y, scratch) gives the indices of row y,
+  // in `scratch` (width bytes) or elsewhere.
+  void PutFrame(bool transparent,
+                const std::function<const std::uint8_t*(int, std::uint8_t*)>& rowIndices);
   struct Writer;
   std::unique_ptr<Writer> writer_;
   int width_, height_;

@@ -15,8 +15,10 @@ namespace {
 constexpr int kCompressionLevel = 3;
 
 // Packs `size` bytes, streaming through a small buffer: a whole-frame output bound (as large
-// as the frame) would stay allocated between captures.
-std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
+// as the frame) would stay allocated between captures. Returns false, leaving `packed` empty,
+// as soon as `cancel` is set.
+bool Compress(const std::uint8_t* data, std::size_t size, const std::atomic<bool>& cancel,
+              std::vector<std::uint8_t>& packed) {
   static thread_local const std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(
       ZSTD_createCCtx(), ZSTD_freeCCtx);
   if (!context) throw std::bad_alloc();
@@ -24,30 +26,34 @@ std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
   ZSTD_CCtx_reset(cctx, ZSTD_reset_session_only);
   ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kCompressionLevel);
   ZSTD_CCtx_setPledgedSrcSize(cctx, size);
-  std::vector<std::uint8_t> packed;
+  packed.clear();
   std::uint8_t chunk[1 << 16];
   ZSTD_inBuffer in{data, size, 0};
   for (std::size_t remaining = 1; remaining != 0;) {
+    if (cancel.load(std::memory_order_relaxed)) {
+      packed = {};
+      return false;
+    }
     ZSTD_outBuffer out{chunk, sizeof chunk, 0};
     remaining = ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
     if (ZSTD_isError(remaining)) throw std::runtime_error(ZSTD_getErrorName(remaining));
     packed.insert(packed.end(), chunk, chunk + out.pos);
   }
   packed.shrink_to_fit();
-  return packed;
-}
-
-// A buffer of `size` bytes for a difference being packed or unpacked, kept between calls.
-std::uint8_t* ChangeBuffer(std::size_t size) {
-  static thread_local std::vector<std::uint8_t> buffer;
-  if (buffer.size() < size) buffer.resize(size);
-  return buffer.data();
+  return true;
 }
 
 void Decompress(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::size_t size) {
   const std::size_t read = ZSTD_decompress(data, size, packed.data(), packed.size());
   if (ZSTD_isError(read) || read != size)
     throw std::runtime_error("a recorded frame could not be unpacked");
+}
+
+// A buffer of `size` bytes for a difference being unpacked, kept between calls.
+std::uint8_t* ChangeBuffer(std::size_t size) {
+  static thread_local std::vector<std::uint8_t> buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
 }
 
 // Offset of the first byte in [0, size) where a and b differ, or size.
@@ -79,25 +85,41 @@ std::size_t LastDifferenceEnd(const std::uint8_t* a, const std::uint8_t* b, std:
 
 }  // namespace
 
-const FrameStore::Entry& FrameStore::At(int index) const {
-  if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
-  return entries_[std::size_t(index)];
+FrameStore::~FrameStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    queue_.clear();
+    cancel_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
-FrameStore::Entry FrameStore::MakeKey(const Raster24& frame) {
-  Entry entry;
-  entry.width = frame.Width();
-  entry.height = frame.Height();
-  entry.key = true;
-  if (!frame.Empty()) entry.packed = Compress(frame.Data(), frame.ByteCount());
+const FrameStore::Entry& FrameStore::At(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
+  return *entries_[std::size_t(index)];
+}
+
+std::unique_ptr<FrameStore::Entry> FrameStore::MakeKey(const Raster24& frame) {
+  auto entry = std::make_unique<Entry>();
+  entry->width = frame.Width();
+  entry->height = frame.Height();
+  entry->key = true;
+  if (!frame.Empty()) {
+    entry->plain = TakeRoom(frame.ByteCount());
+    std::memcpy(entry->plain.data.get(), frame.Data(), frame.ByteCount());
+  }
   return entry;
 }
 
-FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raster24& after,
-                                             const FrameBox& within) {
-  Entry entry;
-  entry.width = after.Width();
-  entry.height = after.Height();
+std::unique_ptr<FrameStore::Entry> FrameStore::MakeDifference(const Raster24& before,
+                                                              const Raster24& after,
+                                                              const FrameBox& within,
+                                                              Raster24* advance) {
+  auto entry = std::make_unique<Entry>();
+  entry->width = after.Width();
+  entry->height = after.Height();
   const std::size_t lo = std::size_t(within.left) * Raster24::kBytesPerPixel;
   const std::size_t hi = std::size_t(within.right) * Raster24::kBytesPerPixel;
   // The bounding box of the differing pixels, in bytes [leftByte, rightByte) of rows top..bottom.
@@ -123,26 +145,31 @@ FrameStore::Entry FrameStore::MakeDifference(const Raster24& before, const Raste
   if (top < 0) return entry;
   const int left = int(leftByte / Raster24::kBytesPerPixel);
   const int right = int((rightByte + Raster24::kBytesPerPixel - 1) / Raster24::kBytesPerPixel);
-  entry.left = left;
-  entry.top = top;
-  entry.boxWidth = right - left;
-  entry.boxHeight = bottom - top + 1;
-  const std::size_t boxStride = std::size_t(entry.boxWidth) * Raster24::kBytesPerPixel;
-  const std::size_t changeBytes = boxStride * std::size_t(entry.boxHeight);
-  std::uint8_t* change = ChangeBuffer(changeBytes);
-  for (int y = 0; y < entry.boxHeight; ++y) {
+  entry->left = left;
+  entry->top = top;
+  entry->boxWidth = right - left;
+  entry->boxHeight = bottom - top + 1;
+  const std::size_t boxStride = std::size_t(entry->boxWidth) * Raster24::kBytesPerPixel;
+  entry->plain = TakeRoom(boxStride * std::size_t(entry->boxHeight));
+  for (int y = 0; y < entry->boxHeight; ++y) {
     const std::uint8_t* a = before.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
     const std::uint8_t* b = after.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
-    std::uint8_t* out = change + std::size_t(y) * boxStride;
+    std::uint8_t* out = entry->plain.data.get() + std::size_t(y) * boxStride;
     for (std::size_t i = 0; i < boxStride; ++i) out[i] = a[i] ^ b[i];
+    if (advance != nullptr)
+      std::memcpy(advance->Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel, b,
+                  boxStride);
   }
-  entry.packed = Compress(change, changeBytes);
   return entry;
 }
 
 Raster24 FrameStore::Unpack(const Entry& key) {
   Raster24 frame = Raster24::WithUndefinedPixels(key.width, key.height);
-  if (!frame.Empty()) Decompress(key.packed, frame.Data(), frame.ByteCount());
+  if (frame.Empty()) return frame;
+  if (key.plain.size != 0)
+    std::memcpy(frame.Data(), key.plain.data.get(), frame.ByteCount());
+  else
+    Decompress(key.packed, frame.Data(), frame.ByteCount());
   return frame;
 }
 
@@ -150,14 +177,96 @@ void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
   if (difference.boxWidth == 0) return;
   const std::size_t boxStride = std::size_t(difference.boxWidth) * Raster24::kBytesPerPixel;
   const std::size_t changeBytes = boxStride * std::size_t(difference.boxHeight);
-  std::uint8_t* change = ChangeBuffer(changeBytes);
-  Decompress(difference.packed, change, changeBytes);
+  const std::uint8_t* change = difference.plain.data.get();
+  if (difference.plain.size == 0) {
+    std::uint8_t* buffer = ChangeBuffer(changeBytes);
+    Decompress(difference.packed, buffer, changeBytes);
+    change = buffer;
+  }
   for (int y = 0; y < difference.boxHeight; ++y) {
     std::uint8_t* row =
         frame.Row(difference.top + y) + std::size_t(difference.left) * Raster24::kBytesPerPixel;
     const std::uint8_t* in = change + std::size_t(y) * boxStride;
     for (std::size_t i = 0; i < boxStride; ++i) row[i] ^= in[i];
   }
+}
+
+FrameStore::PlainBytes FrameStore::TakeRoom(std::size_t bytes) {
+  PlainBytes block;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock,
+                  [&] { return pendingBytes_ == 0 || pendingBytes_ + bytes <= pendingLimit_; });
+    if (spare_.capacity >= bytes) block = std::move(spare_);
+    spare_ = {};
+  }
+  if (block.capacity < bytes) {
+    block = {};  // freed before the new one is taken
+    block.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    block.capacity = bytes;
+  }
+  block.size = bytes;
+  return block;
+}
+
+void FrameStore::QueuePacking(Entry& entry) {
+  if (entry.plain.size == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(&entry);
+    pendingBytes_ += entry.plain.size;
+  }
+  changed_.notify_all();
+  if (!worker_.joinable()) worker_ = std::thread([this] { PackInOrder(); });
+}
+
+void FrameStore::PackInOrder() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    Entry* entry = queue_.front();
+    queue_.pop_front();
+    busy_ = true;
+    cancel_ = false;
+    lock.unlock();
+    // The owner leaves a queued entry alone until it is packed or cancelled.
+    std::vector<std::uint8_t> packed;
+    bool done = false;
+    try {
+      done = Compress(entry->plain.data.get(), entry->plain.size, cancel_, packed);
+    } catch (const std::exception&) {
+      // Out of memory or a compressor failure: the entry keeps its plain copy.
+    }
+    lock.lock();
+    pendingBytes_ -= entry->plain.size;
+    PlainBytes freed;
+    if (done) {
+      entry->packed = std::move(packed);
+      freed = std::move(entry->plain);
+      entry->plain = {};
+      if (freed.capacity <= kSpareLimit && freed.capacity > spare_.capacity)
+        std::swap(freed, spare_);
+    }
+    busy_ = false;
+    changed_.notify_all();
+    lock.unlock();
+    freed = {};
+    lock.lock();
+  }
+}
+
+void FrameStore::WaitUntilPacked() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void FrameStore::CancelPacking() {
+  std::unique_lock lock(mutex_);
+  for (const Entry* entry : queue_) pendingBytes_ -= entry->plain.size;
+  queue_.clear();
+  cancel_ = true;
+  changed_.wait(lock, [this] { return !busy_; });
 }
 
 void FrameStore::Append(const Raster24& frame) {
@@ -171,15 +280,14 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
     const FrameBox within{
         std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
         std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
-    entries_.push_back(within.right > within.left && within.bottom > within.top
-                           ? MakeDifference(last_, frame, within)
-                           : Entry{frame.Width(), frame.Height(), false, 0, 0, 0, 0, {}});
-    // Only the differing box is copied over the last frame: the rest is equal already.
-    const Entry& added = entries_.back();
-    const std::size_t offset = std::size_t(added.left) * Raster24::kBytesPerPixel;
-    const std::size_t bytes = std::size_t(added.boxWidth) * Raster24::kBytesPerPixel;
-    for (int y = added.top; y < added.top + added.boxHeight; ++y)
-      std::memcpy(last_.Row(y) + offset, frame.Row(y) + offset, bytes);
+    // An empty box gives an empty difference.
+    const FrameBox box =
+        within.right > within.left && within.bottom > within.top ? within : FrameBox{0, 0, 0, 0};
+    // Only the differing box is copied over the last frame: the rest is equal already. Room is
+    // made first, so that the last frame never moves on without its entry.
+    entries_.reserve(entries_.size() + 1);
+    entries_.push_back(MakeDifference(last_, frame, box, &last_));
+    QueuePacking(*entries_.back());
     return;
   }
   entries_.push_back(MakeKey(frame));
@@ -189,35 +297,39 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
     entries_.pop_back();
     throw;
   }
+  QueuePacking(*entries_.back());
 }
 
 Raster24 FrameStore::Frame(int index) const {
   At(index);
+  WaitUntilPacked();
   const int last = Count() - 1;
+  const auto at = [this](int i) -> const Entry& { return *entries_[std::size_t(i)]; };
   int key = index;
-  while (!entries_[std::size_t(key)].key) --key;
+  while (!at(key).key) --key;
   bool keyAfter = false;
   std::size_t forward = 2 * last_.ByteCount(), backward = last_.ByteCount();
-  for (int i = key + 1; i <= index; ++i) forward += entries_[std::size_t(i)].packed.size();
+  for (int i = key + 1; i <= index; ++i) forward += at(i).packed.size() + at(i).plain.size;
   for (int i = index + 1; i <= last; ++i) {
-    keyAfter = keyAfter || entries_[std::size_t(i)].key;
-    backward += entries_[std::size_t(i)].packed.size();
+    keyAfter = keyAfter || at(i).key;
+    backward += at(i).packed.size() + at(i).plain.size;
   }
   if (!keyAfter && backward < forward) {
     // XOR differences undo themselves: walk back from the last frame.
     Raster24 frame = last_;
-    for (int i = last; i > index; --i) ApplyDifference(entries_[std::size_t(i)], frame);
+    for (int i = last; i > index; --i) ApplyDifference(at(i), frame);
     return frame;
   }
-  Raster24 frame = Unpack(entries_[std::size_t(key)]);
-  for (int i = key + 1; i <= index; ++i) ApplyDifference(entries_[std::size_t(i)], frame);
+  Raster24 frame = Unpack(at(key));
+  for (int i = key + 1; i <= index; ++i) ApplyDifference(at(i), frame);
   return frame;
 }
 
 void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
+  WaitUntilPacked();
   Raster24 frame;
   for (int i = 0; i < Count(); ++i) {
-    const Entry& entry = entries_[std::size_t(i)];
+    const Entry& entry = *entries_[std::size_t(i)];
     if (entry.key)
       frame = Unpack(entry);
     else
@@ -228,21 +340,25 @@ void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& v
 
 void FrameStore::Remove(int index) {
   At(index);
+  WaitUntilPacked();
   const int last = Count() - 1;
-  const auto at = [this](int i) -> Entry& { return entries_[std::size_t(i)]; };
+  const auto at = [this](int i) -> Entry& { return *entries_[std::size_t(i)]; };
   if (index < last && !at(index + 1).key) {
     // The next frame becomes a keyframe, or a difference from the frame before the removed one.
+    std::unique_ptr<Entry> rebased;
     if (at(index).key) {
       Raster24 next = Unpack(at(index));
       ApplyDifference(at(index + 1), next);
-      at(index + 1) = MakeKey(next);
+      rebased = MakeKey(next);
     } else {
       const Raster24 before = Frame(index - 1);
       Raster24 next = before;
       ApplyDifference(at(index), next);
       ApplyDifference(at(index + 1), next);
-      at(index + 1) = MakeDifference(before, next, {0, 0, next.Width(), next.Height()});
+      rebased = MakeDifference(before, next, {0, 0, next.Width(), next.Height()});
     }
+    entries_[std::size_t(index + 1)] = std::move(rebased);
+    QueuePacking(at(index + 1));
   }
   if (index == last) {
     if (index == 0) {
@@ -257,13 +373,18 @@ void FrameStore::Remove(int index) {
 }
 
 void FrameStore::Clear() {
+  CancelPacking();
   entries_.clear();
   last_ = Raster24();
+  std::lock_guard lock(mutex_);
+  spare_ = {};
 }
 
 std::size_t FrameStore::MemoryBytes() const {
-  std::size_t bytes = last_.ByteCount();
-  for (const Entry& entry : entries_) bytes += entry.packed.capacity() + sizeof(Entry);
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = last_.ByteCount() + spare_.capacity;
+  for (const auto& entry : entries_)
+    bytes += entry->packed.capacity() + entry->plain.capacity + sizeof(Entry);
   return bytes;
 }
 

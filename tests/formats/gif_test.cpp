@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "formats/picture_error.h"
@@ -187,6 +188,37 @@ TEST(AnimatedGif, FailuresLeaveNoFileAndKeepAnExistingOne) {
                  GifError);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.gif"});
     EXPECT_EQ(ReadBytes(dir.File("old.gif")), (Bytes{1, 2, 3}));
+  }
+}
+
+// WriteAnimatedGif keeps its working picture as palette indices; it must give the same file as
+// drawing every frame over a white raster and adding that raster. Random frames of several
+// sizes (the sketch changing size between frames), with white, near-white and level-edge values,
+// written at full size, reduced, enlarged and stretched.
+TEST(AnimatedGif, IndexedWorkingPictureGivesTheFileOfTheDrawnRaster) {
+  std::mt19937 random(3);
+  const std::uint8_t values[] = {0, 47, 48, 200, 201, 251, 252, 254, 255, 255, 255, 255};
+  std::vector<Raster24> frames;
+  for (int i = 0; i < 4; ++i) {
+    Raster24 frame(i == 2 ? 17 : 23, i == 2 ? 9 : 13);
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x)
+        Set(frame, x, y, values[random() % 12], values[random() % 12], values[random() % 12]);
+    frames.push_back(frame);
+  }
+  const struct { int width, height; } sizes[] = {{23, 13}, {11, 6}, {40, 29}, {23, 30}, {1, 1}};
+  for (const auto& size : sizes) {
+    TempDir dir;
+    WriteAnimatedGif(dir.File("fast.gif"), FramesOf(frames), size.width, size.height);
+    AnimatedGif reference(dir.File("reference.gif"), size.width, size.height);
+    Raster24 working(size.width, size.height);
+    for (const Raster24& frame : frames) {
+      DrawFrameOver(frame, working);
+      reference.AddGifFrame(working, true);
+    }
+    reference.Commit();
+    EXPECT_TRUE(ReadBytes(dir.File("fast.gif")) == ReadBytes(dir.File("reference.gif")))
+        << size.width << "x" << size.height;
   }
 }
 

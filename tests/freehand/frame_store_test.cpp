@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/engine_test_util.h"
@@ -18,10 +19,10 @@ FrameBox United(const FrameBox& a, const FrameBox& b) {
           std::max(a.bottom, b.bottom)};
 }
 
-// One filled square (of a random colour, white included) of random size anywhere in the sketch;
-// returns the box it covers.
-FrameBox Square(Raster24& sketch, std::mt19937& random) {
-  const int size = 1 + int(random() % 12);
+// One filled square (of a random colour, white included) of random size up to `maxSize` anywhere
+// in the sketch; returns the box it covers.
+FrameBox Square(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
+  const int size = 1 + int(random() % unsigned(maxSize));
   const int x0 = int(random() % unsigned(sketch.Width()));
   const int y0 = int(random() % unsigned(sketch.Height()));
   const testing::Bgr colour{std::uint8_t(random()), std::uint8_t(random()),
@@ -34,10 +35,10 @@ FrameBox Square(Raster24& sketch, std::mt19937& random) {
 
 // What a random stroke changes: none to three squares, far apart or overlapping; returns the
 // box they cover.
-FrameBox Stroke(Raster24& sketch, std::mt19937& random) {
+FrameBox Stroke(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
   FrameBox changed;
   const int squares = int(random() % 4);
-  for (int i = 0; i < squares; ++i) changed = United(changed, Square(sketch, random));
+  for (int i = 0; i < squares; ++i) changed = United(changed, Square(sketch, random, maxSize));
   return changed;
 }
 
@@ -122,6 +123,7 @@ TEST(FrameStore, ASmallStrokeOnALargeSketchCostsLittle) {
   const Raster24 original = sketch;
   FrameStore store;
   store.Append(sketch);
+  store.WaitUntilPacked();
   const std::size_t first = store.MemoryBytes();
   std::mt19937 random(1);
   for (int i = 0; i < 10; ++i) {
@@ -130,9 +132,68 @@ TEST(FrameStore, ASmallStrokeOnALargeSketchCostsLittle) {
         testing::SetPixel(sketch, x, y, testing::Grey(std::uint8_t(random())));
     store.Append(sketch);
   }
+  store.WaitUntilPacked();
   EXPECT_LT(store.MemoryBytes() - first, 10 * 40 * 40 * 3 * 2);
   EXPECT_TRUE(store.Frame(0) == original);
   EXPECT_TRUE(store.Frame(10) == sketch);
+}
+
+// Captures come faster than the worker packs them: large strokes on an incompressible sketch, and
+// a limit of a few strokes' bytes waiting, so that captures also wait for room. Deletions, clears
+// and reads (here, and on another thread as the GIF writer does) come in between, each while
+// copies are waiting. Every frame must come back exactly as captured.
+TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 6; ++round) {
+    FrameStore store(std::size_t(16) << (10 + round));  // 16 KiB to 512 KiB waiting
+    std::vector<Raster24> copies;
+    Raster24 sketch = testing::RandomPicture(400, 300, random());
+    std::optional<FrameBox> changed;  // since the last frame, while it is still the last one
+    for (int step = 0; step < 60; ++step) {
+      const unsigned action = random() % 20;
+      if (action < 14 || copies.empty()) {
+        const FrameBox stroke = Stroke(sketch, random, 150);
+        if (changed) changed = United(*changed, stroke);
+        if (random() % 25 == 0) sketch.Resize(300 + int(random() % 100), 300);
+        if (changed && random() % 4 != 0)
+          store.Append(sketch, *changed);
+        else
+          store.Append(sketch);
+        copies.push_back(sketch);
+        changed = FrameBox{};
+      } else if (action < 17) {
+        const int index = int(random() % copies.size());
+        store.Remove(index);
+        copies.erase(copies.begin() + index);
+        if (index == int(copies.size())) changed.reset();
+      } else if (action == 17) {
+        store.Clear();
+        copies.clear();
+        changed.reset();
+        EXPECT_TRUE(store.Last().Empty());
+      } else if (action == 18) {
+        const int index = int(random() % copies.size());
+        EXPECT_TRUE(store.Frame(index) == copies[std::size_t(index)]) << "frame " << index;
+        EXPECT_GE(store.MemoryBytes(), store.Last().ByteCount());
+      } else {
+        int wrong = 0, visited = 0;
+        std::thread reader([&] {
+          store.ForEachFrame([&](int i, const Raster24& frame) {
+            ++visited;
+            wrong += frame == copies[std::size_t(i)] ? 0 : 1;
+          });
+        });
+        reader.join();
+        EXPECT_EQ(visited, int(copies.size()));
+        EXPECT_EQ(wrong, 0);
+      }
+      ASSERT_EQ(store.Count(), int(copies.size()));
+    }
+    ExpectSameFrames(store, copies);
+    if (::testing::Test::HasFailure()) return;
+    // The store goes away with copies still waiting for the worker.
+    for (int i = 0; i < 5; ++i) store.Append(testing::RandomPicture(200, 100, random()));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "app/file_locations.h"
 #include "app/frmOld.h"
+#include "batch/frmBatch.h"
 #include "platform/application.h"
+#include "platform/folder_dialog.h"
 #include "platform/picture_dialog.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
     setup.startPicture = photo;
     // The later windows (freehand/, batch/, mail/) are wired here: their services go into
     // setup.hooks, and they connect to the main window's signals once it exists.
+    vellumine::FolderDialogRunner folders;
     vellumine::TOldForm window(setup);
+    vellumine::ConnectBatchWindow(window, &folders);
     window.show();
     return QApplication::exec();
   });

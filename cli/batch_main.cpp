@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\r\033[K", stderr);
   };
 
-  const BatchPictureSettings look{request.Settings(), request.texture, request.layout};
+  BatchPictureSettings look;
+  look.settings = request.Settings();
+  look.texture = request.texture;
+  look.layout = request.layout;
   BatchCallbacks callbacks;
   callbacks.settingsFor = [&](std::size_t) { return look; };
   callbacks.pictureDone = [&](const BatchPictureDone& done) {

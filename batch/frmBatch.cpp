@@ -83,7 +83,8 @@ BatchPictureSettings BatchSettingsOf(ConversionChoices choices) {
 }
 
 QString FailureText(const BatchFailure& failure) {
-  QString text = QStringLiteral("Stopped at %1: ").arg(QFileInfo(FromPath(failure.source)).fileName());
+  QString text =
+      QStringLiteral("Stopped at %1: ").arg(QFileInfo(FromPath(failure.source)).fileName());
   if (failure.file != failure.source) text += FromPath(failure.file) + QStringLiteral(": ");
   return text + QString::fromStdString(failure.reason);
 }
@@ -142,10 +143,10 @@ struct TBatchForm::Run {
   BatchRun batch;
   std::mutex mutex;
   std::condition_variable shown;
-  BatchPictureSettings settings;  // guarded by mutex
-  int unshown = 0;                // guarded by mutex: results handed over, not shown yet
-  bool windowGoing = false;       // guarded by mutex: nobody will show the results any more
-  BatchResult result;             // written by the worker, read after WaitFor
+  BatchPictureSettings settings;   // guarded by mutex
+  int unshown = 0;                 // guarded by mutex: results handed over, not shown yet
+  bool windowGoing = false;        // guarded by mutex: nobody will show the results any more
+  BatchResult result;              // written by the worker, read after WaitFor
   std::unique_ptr<DoConv> worker;  // last: joined before the rest goes
 };
 
@@ -191,12 +192,12 @@ void TBatchForm::CreateControls() {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   Label1->setFont(small);
   for (QWidget* control : std::initializer_list<QWidget*>{Button2, ListBox1, Button1, Edit1,
-                                                           Button3, ProgressBar1, Label1})
+                                                          Button3, ProgressBar1, Label1})
     layout->addWidget(control, control == ListBox1 ? 1 : 0);
 
   PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  Deletetheselection1 = Named(
-      PopupMenu1->addAction(QStringLiteral("&Delete the selection")), "Deletetheselection1");
+  Deletetheselection1 =
+      Named(PopupMenu1->addAction(QStringLiteral("&Delete the selection")), "Deletetheselection1");
   ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1->installEventFilter(this);
 
@@ -211,9 +212,8 @@ void TBatchForm::CreateControls() {
   on(ListBox1, &QListWidget::itemSelectionChanged, &TBatchForm::ListBox1Click);
   on(ListBox1, &QListWidget::currentRowChanged, &TBatchForm::ListBox1Click);
   on(Deletetheselection1, &QAction::triggered, &TBatchForm::Deletetheselection1Click);
-  connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at));
-  });
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
 }
 
 QString TBatchForm::LastRunText() const {
@@ -307,7 +307,8 @@ void TBatchForm::ConvertAll(void* context) {
   auto* form = static_cast<TBatchForm*>(context);
   Run& run = *form->run_;
   run.result = run.batch.Run();
-  QMetaObject::invokeMethod(form, [form] { form->RunEnded(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      form, [form] { form->RunEnded(); }, Qt::QueuedConnection);
 }
 
 void TBatchForm::RefreshSettings() {
@@ -341,9 +342,10 @@ void TBatchForm::RunEnded() {
   switch (result.outcome) {
     case BatchOutcome::Finished:
       ProgressBar1->setValue(0);
-      Label1->setText(QStringLiteral("%1 written.").arg(
-          result.written == 1 ? QStringLiteral("1 sketch")
-                              : QStringLiteral("%1 sketches").arg(result.written)));
+      Label1->setText(QStringLiteral("%1 written.")
+                          .arg(result.written == 1
+                                   ? QStringLiteral("1 sketch")
+                                   : QStringLiteral("%1 sketches").arg(result.written)));
       Label1->setToolTip({});
       break;
     case BatchOutcome::Stopped:

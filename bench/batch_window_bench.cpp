@@ -23,6 +23,7 @@
 #include "batch/frmBatch.h"
 #include "platform/application.h"
 #include "platform/folder_dialog.h"
+#include "platform/message_box.h"
 
 namespace vellumine {
 namespace {
@@ -34,6 +35,18 @@ class FixedFolder : public FolderChooser {
 
  private:
   QString folder_;
+};
+
+// Message and error boxes go to standard error: nobody is there to close them.
+class PrintedBoxes : public MessageBoxes {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override { Print(text); }
+  void ShowError(QWidget*, const QString& text) override { Print(text); }
+
+ private:
+  static void Print(const QString& text) {
+    std::fprintf(stderr, "batch_window_bench: %s\n", qPrintable(text));
+  }
 };
 
 double CpuSeconds() {
@@ -50,6 +63,8 @@ double Median(std::vector<double> values) {
 }
 
 int Main(const QString& photos, int runs) {
+  PrintedBoxes boxes;
+  SetMessageBoxes(&boxes);  // the sample picture is not beside this program
   QTemporaryDir home;
   FixedFolder chooser(photos);
   MainWindowSetup setup;
@@ -76,10 +91,12 @@ int Main(const QString& photos, int runs) {
     batch->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     while (batch->IsRunning()) QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();  // the last picture painted
-    walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    walls.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     cpus.push_back(CpuSeconds() - cpuStart);
     std::printf("run %d: %zu photographs, wall %.2f s, cpu %.2f s (%s)\n", run + 1, count,
                 walls.back(), cpus.back(), qPrintable(batch->LastRunText()));
+    std::fflush(stdout);
   }
   const double wall = Median(walls);
   std::printf("median wall %.2f s, median cpu %.2f s, %.2f photographs/s\n", wall, Median(cpus),

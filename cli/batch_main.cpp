@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (request.type) return Usage("--type does not apply: each sketch takes its picture's type");
-  if (request.animate) return Usage("--animate does not apply: the batch writes one sketch per picture");
+  if (request.animate)
+    return Usage("--animate does not apply: the batch writes one sketch per picture");
   if (!outFolder) return Usage("--out FOLDER is required");
   if (sourceFolders.empty()) return Usage("at least one SOURCE_FOLDER is required");
   if (!IsExistingFolder(*outFolder)) {

@@ -153,8 +153,7 @@ ConvertedPictures ConvertInMemory(const ConvertJob& job, const Raster24* texture
   ConvertedPictures pictures;
   pictures.photograph = std::move(photograph);
   const Raster24& photo = pictures.photograph;
-  pictures.sketch =
-      Convert(photo, job.settings, SketchBackground{texture, job.layout});
+  pictures.sketch = Convert(photo, job.settings, SketchBackground{texture, job.layout});
   pictures.path =
       WritePicture(job.output, pictures.sketch, job.type, photo.Width(), photo.Height());
   return pictures;

@@ -147,9 +147,9 @@ TEST_P(BatchRunModes, TextureInMemoryDrawsAsTheTextureFile) {
   }
   EXPECT_EQ(ReadWholeFile(written[0]), ReadWholeFile(written[1]));
   // Not the plain sketch: the texture was laid.
-  const std::string plain = RunConvertJob(
-      {list[0], k.src / "plain", Look(DrawingTool::Pencil).settings, std::nullopt,
-       TextureLayout::Tile, PictureFileType::Bitmap});
+  const std::string plain =
+      RunConvertJob({list[0], k.src / "plain", Look(DrawingTool::Pencil).settings, std::nullopt,
+                     TextureLayout::Tile, PictureFileType::Bitmap});
   EXPECT_NE(ReadWholeFile(plain), ReadWholeFile(written[0]));
 }
 

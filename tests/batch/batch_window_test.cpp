@@ -90,7 +90,8 @@ class BatchWindowTest : public MainWindowTest {
 
   TBatchForm& StartWithBatch() {
     AddSamplePicture();
-    window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
+    window =
+        std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
     ConnectBatchWindow(*window, &folders);
     window->show();
     batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
@@ -105,7 +106,9 @@ class BatchWindowTest : public MainWindowTest {
     return control;
   }
 
-  std::string Photo(const std::string& name) const { return photos_.path().toStdString() + "/" + name; }
+  std::string Photo(const std::string& name) const {
+    return photos_.path().toStdString() + "/" + name;
+  }
   std::string Out(const std::string& name = {}) const {
     return out_.path().toStdString() + (name.empty() ? "" : "/" + name);
   }
@@ -119,7 +122,9 @@ class BatchWindowTest : public MainWindowTest {
     folders.answers.push_back(QString::fromStdString(folder));
     In<QPushButton>("Button2")->click();
   }
-  void SetOutFolder(const std::string& folder) { In<QLineEdit>("Edit1")->setText(QString::fromStdString(folder)); }
+  void SetOutFolder(const std::string& folder) {
+    In<QLineEdit>("Edit1")->setText(QString::fromStdString(folder));
+  }
   QStringList ListTexts() const {
     QStringList texts;
     const auto* list = In<QListWidget>("ListBox1");
@@ -174,7 +179,8 @@ TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
   form.show();
   const char* order[] = {"Button2", "ListBox1", "Button1", "Edit1", "Button3", "ProgressBar1"};
   for (std::size_t i = 1; i < std::size(order); ++i)
-    EXPECT_LT(In<QWidget>(order[i - 1])->geometry().bottom(), In<QWidget>(order[i])->geometry().top())
+    EXPECT_LT(In<QWidget>(order[i - 1])->geometry().bottom(),
+              In<QWidget>(order[i])->geometry().top())
         << order[i];
   EXPECT_LE(In<QWidget>("Label1")->geometry().bottom(), form.height());
 }
@@ -246,13 +252,14 @@ TEST_F(BatchWindowTest, AddSourceDirectoryListsPicturesOnceAndSetsTheExtent) {
   CopyPhoto("chelsea.jpg", "notes.jpeg");
   const std::string root = photos_.path().toStdString();
   AddFolder(root);
-  const QStringList expected = {QString::fromStdString(root + "/A.BMP"),
-                                QString::fromStdString(root + "/b.jpg"),
-                                QString::fromStdString(root + "/sub/a-very-long-name-wider-than-the-list-box.jpg")};
+  const QStringList expected = {
+      QString::fromStdString(root + "/A.BMP"), QString::fromStdString(root + "/b.jpg"),
+      QString::fromStdString(root + "/sub/a-very-long-name-wider-than-the-list-box.jpg")};
   EXPECT_EQ(ListTexts(), expected);
   EXPECT_EQ(form.Sources().Size(), 3u);
   int widest = 0;
-  for (const QString& text : expected) widest = std::max(widest, list->fontMetrics().horizontalAdvance(text));
+  for (const QString& text : expected)
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(text));
   EXPECT_EQ(list->HorizontalExtent(), widest + 2);
   form.show();
   QApplication::processEvents();
@@ -276,7 +283,8 @@ TEST_F(BatchWindowTest, SelectOutDirectoryFillsTheOutFolderAndCancelKeepsIt) {
 
 TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   TBatchForm& form = StartWithBatch();
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) CopyPhoto("chelsea.jpg", name);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+    CopyPhoto("chelsea.jpg", name);
   AddFolder(photos_.path().toStdString());
   auto* list = In<QListWidget>("ListBox1");
   const std::string root = photos_.path().toStdString() + "/";
@@ -293,7 +301,8 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   EXPECT_EQ(ListTexts(), (QStringList{QString::fromStdString(root + "a.jpg"),
                                       QString::fromStdString(root + "c.jpg"),
                                       QString::fromStdString(root + "e.jpg")}));
-  EXPECT_EQ(form.Sources().Entries(), (std::vector<std::string>{root + "a.jpg", root + "c.jpg", root + "e.jpg"}));
+  EXPECT_EQ(form.Sources().Entries(),
+            (std::vector<std::string>{root + "a.jpg", root + "c.jpg", root + "e.jpg"}));
   // Other keys remove nothing.
   {
     const QSignalBlocker quiet(list);
@@ -388,10 +397,13 @@ TEST_F(BatchWindowTest, RunWritesEverySketchShowsEachInTheMainWindowAndCountsOnT
   // Each sketch drawn with the main window's settings (Pen), as the converter draws it.
   for (const auto& [source, output] : {std::pair{Photo("one/cup.bmp"), Out("cup.bmp")},
                                        std::pair{Photo("two/cat.jpg"), Out("cat2.jpg")}}) {
-    const ConvertJob job{source, Out("reference-" + fs::path(output).filename().string()),
+    const ConvertJob job{source,
+                         Out("reference-" + fs::path(output).filename().string()),
                          SettingsFromControls(kDefaultPrecision, kDefaultLineStep, DrawingTool::Pen,
                                               SketchMode::Automatic),
-                         std::nullopt, TextureLayout::Tile, BatchOutputType(source)};
+                         std::nullopt,
+                         TextureLayout::Tile,
+                         BatchOutputType(source)};
     EXPECT_EQ(ReadAll(RunConvertJob(job)), ReadAll(output)) << output;
   }
 }
@@ -413,9 +425,13 @@ TEST_F(BatchWindowTest, SettingsAreReadAgainWhenEachPictureIsShown) {
   FinishRun();
 
   const auto reference = [&](DrawingTool tool) {
-    const ConvertJob job{Photo("a.bmp"), Out("ref" + std::to_string(int(tool)) + ".bmp"),
-                         SettingsFromControls(kDefaultPrecision, kDefaultLineStep, tool, SketchMode::Automatic),
-                         std::nullopt, TextureLayout::Tile, PictureFileType::Bitmap};
+    const ConvertJob job{
+        Photo("a.bmp"),
+        Out("ref" + std::to_string(int(tool)) + ".bmp"),
+        SettingsFromControls(kDefaultPrecision, kDefaultLineStep, tool, SketchMode::Automatic),
+        std::nullopt,
+        TextureLayout::Tile,
+        PictureFileType::Bitmap};
     return ReadAll(RunConvertJob(job));
   };
   const std::string pen = reference(DrawingTool::Pen), pastel = reference(DrawingTool::Pastel);
@@ -439,7 +455,8 @@ TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {
   auto* bar = In<QProgressBar>("ProgressBar1");
   EXPECT_EQ(bar->maximum(), 3);
   EXPECT_EQ(bar->value(), 1);
-  EXPECT_TRUE(batch->LastRunText().startsWith("Stopped at b.jpg: ")) << batch->LastRunText().toStdString();
+  EXPECT_TRUE(batch->LastRunText().startsWith("Stopped at b.jpg: "))
+      << batch->LastRunText().toStdString();
   EXPECT_GT(batch->LastRunText().size(), QString("Stopped at b.jpg: ").size());
   EXPECT_TRUE(boxes.messages.empty());
   EXPECT_TRUE(boxes.errors.empty());
@@ -516,7 +533,8 @@ TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   QApplication::processEvents();
   EXPECT_EQ(Names(Out()), atClose);
-  for (const std::string& name : atClose) EXPECT_EQ(ReadAll(Out(name)), ReadAll(Out("p0.bmp"))) << name;
+  for (const std::string& name : atClose)
+    EXPECT_EQ(ReadAll(Out(name)), ReadAll(Out("p0.bmp"))) << name;
   if (!destroy) {
     FinishRun();
     EXPECT_FALSE(window->Document().Busy());

@@ -191,6 +191,9 @@ void TBatchForm::CreateControls() {
   QFont small = Label1->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   Label1->setFont(small);
+  // The captions fill the narrow window: the styles' side padding would clip the bold ones.
+  for (QPushButton* button : {Button2, Button1, Button3})
+    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 1px; padding-right: 1px; }"));
   for (QWidget* control : std::initializer_list<QWidget*>{Button2, ListBox1, Button1, Edit1,
                                                           Button3, ProgressBar1, Label1})
     layout->addWidget(control, control == ListBox1 ? 1 : 0);

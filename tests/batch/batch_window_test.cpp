@@ -81,6 +81,8 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+constexpr const char* kSixPhotos[] = {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp"};
+
 class BatchWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -479,7 +481,7 @@ TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {
 // What "the list and the out folder cannot be edited" means during a run, and the stop button.
 TEST_F(BatchWindowTest, StopButtonEndsTheRunAfterTheCurrentPictureAndNothingIsEditedMeanwhile) {
   StartWithBatch();
-  for (int i = 0; i < 6; ++i) CopyPhoto("coffee.bmp", "p" + std::to_string(i) + ".bmp");
+  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
   auto* list = In<QListWidget>("ListBox1");
@@ -517,7 +519,7 @@ class CloseDuringRun : public BatchWindowTest, public ::testing::WithParamInterf
 TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
   const bool destroy = GetParam();
   StartWithBatch();
-  for (int i = 0; i < 6; ++i) CopyPhoto("coffee.bmp", "p" + std::to_string(i) + ".bmp");
+  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
   In<QPushButton>("Button3")->click();

@@ -4,10 +4,12 @@
 
 #include "app/file_locations.h"
 #include "app/frmOld.h"
+#include "batch/frmBatch.h"
 #include "freehand/freehand_step.h"
 #include "freehand/frmAnimate.h"
 #include "mail/send_to.h"
 #include "platform/application.h"
+#include "platform/folder_dialog.h"
 #include "platform/picture_dialog.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +32,9 @@ int main(int argc, char** argv) {
     setup.hooks.freehandStep = vellumine::FreehandStep;
     // The later windows (freehand/, batch/, mail/) are wired here: their services go into
     // setup.hooks, and they connect to the main window's signals once it exists.
+    vellumine::FolderDialogRunner folders;
     vellumine::TOldForm window(setup);
+    vellumine::ConnectBatchWindow(window, &folders);
     vellumine::ConnectSendTo(window);
     // The frames window, hidden until "Record  Animate" is ticked; destroyed before the main
     // window.

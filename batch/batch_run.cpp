@@ -86,12 +86,13 @@ BatchResult BatchRun::Run() {
       if (keep) {
         Raster24 photograph = next.get();
         if (i + 1 < count) next = ReadAhead(sources_[i + 1]);
-        ConvertedPictures converted = RunConvertJobKeepingPictures(job, std::move(photograph));
+        ConvertedPictures converted =
+            RunConvertJobKeepingPictures(job, std::move(photograph), look.texturePicture);
         done.output = std::move(converted.path);
-        done.photograph = std::make_shared<const Raster24>(std::move(converted.photograph));
-        done.sketch = std::make_shared<const Raster24>(std::move(converted.sketch));
+        done.photograph = std::make_shared<Raster24>(std::move(converted.photograph));
+        done.sketch = std::make_shared<Raster24>(std::move(converted.sketch));
       } else {
-        done.output = RunConvertJob(job);
+        done.output = RunConvertJob(job, PipelineChoice::Best, look.texturePicture);
       }
       failed = false;
     } catch (const PictureFileError& error) {

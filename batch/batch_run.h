@@ -20,6 +20,8 @@ struct BatchPictureSettings {
   SketchSettings settings;
   std::optional<std::string> texture;  // a picture file laid under the sketch
   TextureLayout layout = TextureLayout::Tile;
+  // A texture already in memory (the window's chosen one), used in place of `texture`.
+  std::shared_ptr<const Raster24> texturePicture;
 };
 
 // One sketch written.
@@ -29,9 +31,10 @@ struct BatchPictureDone {
   std::string source;
   std::string output;  // the path written
   // The photograph and its sketch, when the run keeps pictures; shared so that they can be
-  // handed to another thread without a copy.
-  std::shared_ptr<const Raster24> photograph;
-  std::shared_ptr<const Raster24> sketch;
+  // handed to another thread without a copy. The run never looks at them again, so the receiver
+  // may move the pixels out.
+  std::shared_ptr<Raster24> photograph;
+  std::shared_ptr<Raster24> sketch;
 };
 
 // The picture that ended a run.

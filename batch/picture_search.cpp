@@ -54,10 +54,13 @@ void SourceList::RemoveAt(std::span<const std::size_t> indices) {
     if (index < entries_.size()) removed[index] = true;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (removed[i])
+    if (removed[i]) {
       held_.erase(entries_[i]);
-    else
-      entries_[kept++] = std::move(entries_[i]);
+    } else {
+      // Moving an entry onto itself would empty it.
+      if (kept != i) entries_[kept] = std::move(entries_[i]);
+      ++kept;
+    }
   }
   entries_.resize(kept);
 }

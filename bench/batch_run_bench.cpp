@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
   findall(argv[1], list);
   BatchCallbacks callbacks;
   callbacks.settingsFor = [](std::size_t) {
-    return BatchPictureSettings{SettingsFromControls(kDefaultPrecision, kDefaultLineStep,
-                                                     DrawingTool::Pencil, SketchMode::Automatic),
-                                std::nullopt, TextureLayout::Tile};
+    BatchPictureSettings look;
+    look.settings = SettingsFromControls(kDefaultPrecision, kDefaultLineStep, DrawingTool::Pencil,
+                                         SketchMode::Automatic);
+    return look;
   };
   const auto start = std::chrono::steady_clock::now();
   const BatchResult result =

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (request.type) return Usage("--type does not apply: each sketch takes its picture's type");
-  if (request.animate) return Usage("--animate does not apply: the batch writes one sketch per picture");
+  if (request.animate)
+    return Usage("--animate does not apply: the batch writes one sketch per picture");
   if (!outFolder) return Usage("--out FOLDER is required");
   if (sourceFolders.empty()) return Usage("at least one SOURCE_FOLDER is required");
   if (!IsExistingFolder(*outFolder)) {
@@ -96,7 +97,10 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\r\033[K", stderr);
   };
 
-  const BatchPictureSettings look{request.Settings(), request.texture, request.layout};
+  BatchPictureSettings look;
+  look.settings = request.Settings();
+  look.texture = request.texture;
+  look.layout = request.layout;
   BatchCallbacks callbacks;
   callbacks.settingsFor = [&](std::size_t) { return look; };
   callbacks.pictureDone = [&](const BatchPictureDone& done) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string_view>
 
 #include "engine/convert.h"
@@ -14,10 +15,10 @@
 namespace vellumine {
 namespace {
 
-std::string RunStreaming(const ConvertJob& job, const std::optional<Raster24>& texture,
+std::string RunStreaming(const ConvertJob& job, const Raster24* texture,
                          const std::string& outputPath) {
   JpegRowReader reader(job.photo);
-  const SketchBackground background{texture ? &*texture : nullptr, job.layout};
+  const SketchBackground background{texture, job.layout};
   SketchRowStream stream(job.settings, reader.Width(), reader.Height(), background);
   const int sketchWidth = reader.Width() + 1, sketchHeight = reader.Height() + 1;
   if (job.type == PictureFileType::Jpeg) {
@@ -30,13 +31,12 @@ std::string RunStreaming(const ConvertJob& job, const std::optional<Raster24>& t
   return outputPath;
 }
 
-ConvertedPictures ConvertInMemory(const ConvertJob& job, const std::optional<Raster24>& texture,
+ConvertedPictures ConvertInMemory(const ConvertJob& job, const Raster24* texture,
                                   Raster24 photograph) {
   ConvertedPictures pictures;
   pictures.photograph = std::move(photograph);
   const Raster24& photo = pictures.photograph;
-  pictures.sketch =
-      Convert(photo, job.settings, SketchBackground{texture ? &*texture : nullptr, job.layout});
+  pictures.sketch = Convert(photo, job.settings, SketchBackground{texture, job.layout});
   pictures.path =
       WritePicture(job.output, pictures.sketch, job.type, photo.Width(), photo.Height());
   return pictures;
@@ -79,6 +79,14 @@ std::string CheckedOutputPath(const ConvertJob& job) {
   return outputPath;
 }
 
+// The job's texture: the picture handed over, else the file read, else none.
+std::shared_ptr<const Raster24> JobTexture(const ConvertJob& job,
+                                           std::shared_ptr<const Raster24> texturePicture) {
+  if (texturePicture) return texturePicture;
+  if (job.texture) return std::make_shared<const Raster24>(ReadPictureByName(*job.texture));
+  return nullptr;
+}
+
 }  // namespace
 
 bool CanStream(const ConvertJob& job) {
@@ -86,28 +94,28 @@ bool CanStream(const ConvertJob& job) {
          (job.type == PictureFileType::Jpeg || job.type == PictureFileType::Bitmap);
 }
 
-std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline) {
+std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline,
+                          std::shared_ptr<const Raster24> texturePicture) {
   const std::string outputPath = CheckedOutputPath(job);
-  std::optional<Raster24> texture;
-  if (job.texture) texture = ReadPictureByName(*job.texture);
+  const std::shared_ptr<const Raster24> texture = JobTexture(job, std::move(texturePicture));
 
   const bool stream =
       pipeline == PipelineChoice::Streaming || (pipeline == PipelineChoice::Best && CanStream(job));
   if (stream) {
     if (!CanStream(job)) throw std::invalid_argument("this job cannot be streamed");
-    return RunStreaming(job, texture, outputPath);
+    return RunStreaming(job, texture.get(), outputPath);
   }
 
-  return ConvertInMemory(job, texture, ReadPictureByName(job.photo)).path;
+  return ConvertInMemory(job, texture.get(), ReadPictureByName(job.photo)).path;
 }
 
 ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
-                                               std::optional<Raster24> photograph) {
+                                               std::optional<Raster24> photograph,
+                                               std::shared_ptr<const Raster24> texturePicture) {
   CheckedOutputPath(job);
-  std::optional<Raster24> texture;
-  if (job.texture) texture = ReadPictureByName(*job.texture);
+  const std::shared_ptr<const Raster24> texture = JobTexture(job, std::move(texturePicture));
   if (!photograph) photograph = ReadPictureByName(job.photo);
-  return ConvertInMemory(job, texture, std::move(*photograph));
+  return ConvertInMemory(job, texture.get(), std::move(*photograph));
 }
 
 }  // namespace vellumine

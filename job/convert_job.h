@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,17 +34,21 @@ bool CanStream(const ConvertJob& job);
 // Returns the path written. Every failure is a PictureFileError naming the file; nothing is left
 // at the output path when it fails. An output that names a folder ("dir/", "..") or is the
 // photograph or the texture itself (by device and inode) is refused before anything is read.
-std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best);
+// `texturePicture`, when given, is a texture already in memory, used in place of job.texture.
+std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best,
+                          std::shared_ptr<const Raster24> texturePicture = nullptr);
 
 // The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows
 // them. `photograph`, when given, is job.photo already read (by a caller that reads the next
-// photograph while this one is drawn). Fails as RunConvertJob does.
+// photograph while this one is drawn); `texturePicture` as for RunConvertJob. Fails as
+// RunConvertJob does.
 struct ConvertedPictures {
   Raster24 photograph;
   Raster24 sketch;
   std::string path;  // the path written
 };
-ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
-                                               std::optional<Raster24> photograph = std::nullopt);
+ConvertedPictures RunConvertJobKeepingPictures(
+    const ConvertJob& job, std::optional<Raster24> photograph = std::nullopt,
+    std::shared_ptr<const Raster24> texturePicture = nullptr);
 
 }  // namespace vellumine

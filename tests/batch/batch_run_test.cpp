@@ -27,8 +27,10 @@ using testing::WriteWholeFile;
 namespace fs = std::filesystem;
 
 BatchPictureSettings Look(DrawingTool tool) {
-  return {SettingsFromControls(kDefaultPrecision, kDefaultLineStep, tool, SketchMode::Automatic),
-          std::nullopt, TextureLayout::Tile};
+  BatchPictureSettings look;
+  look.settings =
+      SettingsFromControls(kDefaultPrecision, kDefaultLineStep, tool, SketchMode::Automatic);
+  return look;
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -126,6 +128,36 @@ TEST(BatchRun, KeepsPicturesAndAsksSettingsPerPicture) {
     EXPECT_EQ(ReadWholeFile(single), ReadWholeFile(done[i].output)) << i;
   }
   EXPECT_NE(ReadWholeFile(done[0].output), ReadWholeFile(done[1].output));
+}
+
+// A texture handed over in memory (the window's chosen one) draws the same sketch as the same
+// texture read from its file.
+TEST_P(BatchRunModes, TextureInMemoryDrawsAsTheTextureFile) {
+  RunFixture k;
+  const std::string texture = Fixture("camera-palette.bmp");
+  const std::vector<std::string> list = {k.list[2]};
+  std::vector<std::string> written;
+  for (const bool inMemory : {false, true}) {
+    BatchCallbacks callbacks;
+    callbacks.settingsFor = [&](std::size_t) {
+      BatchPictureSettings look = Look(DrawingTool::Pencil);
+      look.layout = TextureLayout::Stretch;
+      if (inMemory)
+        look.texturePicture = std::make_shared<const Raster24>(ReadBmp(texture));
+      else
+        look.texture = texture;
+      return look;
+    };
+    const BatchResult result = BatchRun(list, k.out.Path().string(), callbacks, GetParam()).Run();
+    ASSERT_EQ(result.outcome, BatchOutcome::Finished);
+    written.push_back(result.lastOutput);
+  }
+  EXPECT_EQ(ReadWholeFile(written[0]), ReadWholeFile(written[1]));
+  // Not the plain sketch: the texture was laid.
+  const std::string plain =
+      RunConvertJob({list[0], k.src / "plain", Look(DrawingTool::Pencil).settings, std::nullopt,
+                     TextureLayout::Tile, PictureFileType::Bitmap});
+  EXPECT_NE(ReadWholeFile(plain), ReadWholeFile(written[0]));
 }
 
 struct WorkerRun {

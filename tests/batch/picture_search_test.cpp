@@ -96,6 +96,12 @@ TEST(SourceList, RemovingEntriesKeepsTheOrderAndFreesTheirTexts) {
   EXPECT_FALSE(HaveStr("a", list));
   EXPECT_TRUE(list.Append("a"));
   EXPECT_EQ(list[3], "a");
+  // Entries before the first removed one stay as they were.
+  const std::size_t second[] = {1};
+  list.RemoveAt(second);
+  EXPECT_EQ(list.Entries(), (std::vector<std::string>{"b", "e", "a"}));
+  EXPECT_TRUE(HaveStr("b", list));
+  EXPECT_FALSE(list.Append("b"));
 }
 
 TEST(PictureEnding, OnlyJpgAndBmpInAnyCase) {

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QListWidget>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/picture_search.h"
+#include "platform/theme_manager.h"
+
+class QAction;
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace vellumine {
+
+class FolderChooser;
+class TOldForm;
+struct ConversionChoices;
+
+// The width of the widest entry in `metrics`' font plus 2 pixels (2 for an empty list): the
+// list box's horizontal scroll extent.
+int ListHorizontalExtent(const QFontMetrics& metrics, const SourceList& list);
+
+// The batch run's settings from the main window's choices; an empty texture means none.
+BatchPictureSettings BatchSettingsOf(ConversionChoices choices);
+
+// What the batch window says when a run ends at a picture: the file and the reason.
+QString FailureText(const BatchFailure& failure);
+
+// The source list box: entries of a fixed height, several selectable, whose horizontal scroll
+// range is the extent the window sets (the contents' own width is not measured).
+class SourceListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kEntryHeight = 13;
+
+  explicit SourceListBox(QWidget* parent);
+  int HorizontalExtent() const { return extent_; }
+  void SetHorizontalExtent(int extent);
+
+ protected:
+  void updateGeometries() override;
+
+ private:
+  int extent_ = 0;
+};
+
+// The batch window: a source list filled from folders, the out folder, "&Convert All" and the
+// progress of the run. It belongs to the main window (created hidden at its first show) and
+// meets it through TOldForm's public methods only.
+//
+// A run converts on the worker DoConv, off the user-interface thread: the settings are read
+// from the main window on this thread (at the start and after each picture shown) into a copy
+// the worker takes; each result is handed back (queued) and shown in the main window. The
+// worker runs at most one picture ahead of what has been shown. While a run goes on,
+// "&Convert All" stops it, the list and the out folder cannot be edited and the document is
+// busy (no freehand strokes).
+class TBatchForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kCaption = "Batch  convert ";
+  static constexpr const char* kChooserTitle = "Please select the directory";
+  static constexpr const char* kNoOutFolder = " Import the Out directory,Please!";
+  static constexpr int kClientWidth = 157;
+  static constexpr int kClientHeight = 337;
+
+  // `chooser` (not owned) asks for folders; nullptr: Qt's folder dialog.
+  TBatchForm(TOldForm& mainWindow, FolderChooser* chooser);
+  ~TBatchForm() override;
+
+  const SourceList& Sources() const { return sources_; }
+  bool IsRunning() const { return run_ != nullptr; }
+  QString LastRunText() const;
+
+  // Handlers, by the names of the window's form.
+  void SpeedButton2Click();  // "&Add source directory"
+  void Button1Click();       // "&Select Out directory"
+  void BitBtn1Click();       // "&Convert All", or stop during a run
+  void ListBox1Click();      // a click or a keyboard move in the list
+  void ListBox1KeyDown(int key);
+  void Deletetheselection1Click();
+  void FormShow();
+  void FormHide();
+
+  // Asks a run to end after its current picture and waits for that picture (the program is
+  // closing). Results already handed over are still shown if the event loop goes on.
+  void StopRunAndWait();
+  void SetStyle(UiStyle style) { suiThemeManager1.SetStyle(style); }
+  UiStyle Style() const { return suiThemeManager1.Style(); }
+
+ signals:
+  // A run ended (finished, stopped or failed) and the window is editable again.
+  void runEnded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Run;
+
+  void CreateControls();
+  std::optional<QString> ChooseFolder();
+  void AddNewEntriesToListBox();
+  void RemoveSelectedEntries();
+  void SetRunning(bool running);
+  void RefreshSettings();
+  void ShowPictureDone(const BatchPictureDone& done);
+  void RunEnded();
+  // The worker's routine; `context` is the window.
+  static void ConvertAll(void* context);
+
+  TOldForm& main_;
+  FolderChooser* chooser_;
+  std::unique_ptr<FolderChooser> ownChooser_;
+  SourceList sources_;
+  bool FirstShow = true;
+  int lastOpened_ = -1;  // the entry the last click opened
+  std::unique_ptr<Run> run_;
+
+  QPushButton* Button2 = nullptr;
+  SourceListBox* ListBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* Label1 = nullptr;  // how the last run ended
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Deletetheselection1 = nullptr;
+  ThemeManager suiThemeManager1;
+};
+
+// Wires the batch window to the main window: created hidden at its first show (placed at its
+// top-left when first shown, in its style), shown and hidden by "Show ", following the style;
+// closing the main window stops a run. `chooser` (not owned) as for TBatchForm.
+void ConnectBatchWindow(TOldForm& mainWindow, FolderChooser* chooser);
+
+}  // namespace vellumine

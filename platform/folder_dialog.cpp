@@ -1,0 +1,18 @@
+#include "platform/folder_dialog.h"
+
+#include <QFileDialog>
+
+namespace vellumine {
+
+std::optional<QString> FolderDialogRunner::Run(QWidget* parent, const QString& title,
+                                               const QString& start) {
+  QFileDialog dialog(parent, title, start);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace vellumine

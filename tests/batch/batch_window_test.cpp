@@ -21,7 +21,7 @@
 
 #include "batch/batch_naming.h"
 #include "batch/frmBatch.h"
-#include "cli/convert_job.h"
+#include "job/convert_job.h"
 #include "formats/jpeg.h"
 #include "platform/folder_dialog.h"
 #include "tests/app/main_window_test_util.h"

@@ -1,6 +1,5 @@
-// The AVX2 and AVX-512 row kernels. Each entry point and vector helper carries its own target
-// attribute, so the rest of the program stays portable and these run only after BestSimdLevel()
-// allowed them.
+// The AVX2 and AVX-512 row kernels. Each function carries its own target attribute, so the rest
+// of the program stays portable and these run only after BestSimdLevel() allowed them.
 #include "engine/sketch_row_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -102,11 +101,11 @@ VELLUMINE_TARGET_AVX2 VELLUMINE_INLINE void ApplyValues(const std::uint8_t* valu
   ApplyValuesScalar(kTool, values, centreBgr, c, to, sketchRow);
 }
 
-// Plain inline, not always_inline: GCC refuses to force a target's function into one without
-// that target, such as the width-generic DrawRow; each entry point flattens it in instead.
-VELLUMINE_TARGET_AVX2 inline void ApplyValuesByTool(DrawingTool tool, const std::uint8_t* values,
-                                                    const std::uint8_t* centreBgr, int from, int to,
-                                                    std::uint8_t* sketchRow) {
+VELLUMINE_TARGET_AVX2 VELLUMINE_INLINE void ApplyValuesByTool(DrawingTool tool,
+                                                              const std::uint8_t* values,
+                                                              const std::uint8_t* centreBgr,
+                                                              int from, int to,
+                                                              std::uint8_t* sketchRow) {
   switch (tool) {
     case DrawingTool::Pen:
       return ApplyValues<DrawingTool::Pen>(values, centreBgr, from, to, sketchRow);
@@ -121,222 +120,8 @@ VELLUMINE_TARGET_AVX2 inline void ApplyValuesByTool(DrawingTool tool, const std:
 }
 
 // ---------------------------------------------------------------------------------------------
-// The int16 lanes of one vector width. Every operation carries its width's target; the edge
-// kernel below is written once over them.
+// AVX2: 16 int16 lanes.
 
-struct Avx2Lanes {
-  using Vec = __m256i;
-  static constexpr int kCount = 16;
-
-  VELLUMINE_TARGET_AVX2 static inline Vec Load(const std::int16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  VELLUMINE_TARGET_AVX2 static inline Vec Set(std::int16_t v) { return _mm256_set1_epi16(v); }
-  VELLUMINE_TARGET_AVX2 static inline Vec Zero() { return _mm256_setzero_si256(); }
-  VELLUMINE_TARGET_AVX2 static inline Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
-  VELLUMINE_TARGET_AVX2 static inline Vec Sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
-  VELLUMINE_TARGET_AVX2 static inline Vec Abs(Vec a) { return _mm256_abs_epi16(a); }
-
-  // Adds one outer sample of strength A to the darkness sum (Pencil) or the count n (Pen,
-  // Pastel). With T >= 0 `count` gathers the samples that count; with T < 0 it gathers those
-  // that do not, and `threshold` holds -T.
-  template <bool kPencil, bool kNonNegative>
-  VELLUMINE_TARGET_AVX2 static inline void AddSample(Vec centreSum, Vec sampleSum, Vec strength,
-                                                     Vec threshold, Vec& darkness, Vec& count) {
-    // All ones where B + G + R of the difference is positive: the sample is not darker.
-    const Vec lighter = _mm256_cmpgt_epi16(centreSum, sampleSum);
-    const Vec darkStrength = _mm256_andnot_si256(lighter, strength);
-    if constexpr (kPencil) {
-      darkness = _mm256_add_epi16(darkness, darkStrength);
-    } else if constexpr (kNonNegative) {
-      // score > T >= 0 needs a dark sample (score = A) with A > T.
-      count = _mm256_sub_epi16(count, _mm256_cmpgt_epi16(darkStrength, threshold));
-    } else {
-      // With T < 0 a dark sample always counts, a lighter one when -A > T, i.e. A < -T.
-      const Vec weak = _mm256_cmpgt_epi16(threshold, strength);
-      count = _mm256_sub_epi16(count, _mm256_andnot_si256(weak, lighter));
-    }
-  }
-
-  // Stores the kCount bytes of values: min(D / 3, 255) where D > T (Pencil), else all ones
-  // where n lies in the pen window.
-  template <bool kPencil, bool kNonNegative, class Constants>
-  VELLUMINE_TARGET_AVX2 static inline void StoreValues(const Constants& k, Vec darkness, Vec count,
-                                                       std::uint8_t* values) {
-    Vec result;
-    if constexpr (kPencil) {
-      const Vec drawn = _mm256_cmpgt_epi16(darkness, k.threshold);
-      result = _mm256_and_si256(drawn, _mm256_mulhi_epu16(darkness, k.divideBy3));
-    } else {
-      if constexpr (!kNonNegative) count = _mm256_sub_epi16(k.outerSamples, count);
-      result = _mm256_and_si256(_mm256_cmpgt_epi16(count, k.belowWindow),
-                                _mm256_cmpgt_epi16(k.aboveWindow, count));
-    }
-    // Pencil: unsigned saturation gives min(D / 3, 255); others: all ones stay all ones.
-    const __m128i low = _mm256_castsi256_si128(result), high = _mm256_extracti128_si256(result, 1);
-    Store128(values, kPencil ? _mm_packus_epi16(low, high) : _mm_packs_epi16(low, high));
-  }
-};
-
-// Comparisons go into mask registers.
-struct Avx512Lanes {
-  using Vec = __m512i;
-  static constexpr int kCount = 32;
-
-  VELLUMINE_TARGET_AVX512 static inline Vec Load(const std::int16_t* p) {
-    return _mm512_loadu_si512(p);
-  }
-  VELLUMINE_TARGET_AVX512 static inline Vec Set(std::int16_t v) { return _mm512_set1_epi16(v); }
-  VELLUMINE_TARGET_AVX512 static inline Vec Zero() { return _mm512_setzero_si512(); }
-  VELLUMINE_TARGET_AVX512 static inline Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
-  VELLUMINE_TARGET_AVX512 static inline Vec Sub(Vec a, Vec b) { return _mm512_sub_epi16(a, b); }
-  VELLUMINE_TARGET_AVX512 static inline Vec Abs(Vec a) { return _mm512_abs_epi16(a); }
-
-  // As Avx2Lanes::AddSample, but `count` gathers the samples that count for any T.
-  template <bool kPencil, bool kNonNegative>
-  VELLUMINE_TARGET_AVX512 static inline void AddSample(Vec centreSum, Vec sampleSum, Vec strength,
-                                                       Vec threshold, Vec& darkness, Vec& count) {
-    // Set where B + G + R of the difference is at most 0: the sample is darker (score = A).
-    const __mmask32 dark = _mm512_cmple_epi16_mask(centreSum, sampleSum);
-    if constexpr (kPencil) {
-      darkness = _mm512_mask_add_epi16(darkness, dark, darkness, strength);
-    } else {
-      __mmask32 counted;
-      if constexpr (kNonNegative)
-        counted = _mm512_mask_cmpgt_epi16_mask(dark, strength, threshold);
-      else  // T < 0: dark samples count, lighter ones when A < -T (`threshold` holds -T)
-        counted = dark | _mm512_cmplt_epi16_mask(strength, threshold);
-      count = _mm512_mask_sub_epi16(count, counted, count, _mm512_set1_epi16(-1));
-    }
-  }
-
-  template <bool kPencil, bool, class Constants>
-  VELLUMINE_TARGET_AVX512 static inline void StoreValues(const Constants& k, Vec darkness,
-                                                         Vec count, std::uint8_t* values) {
-    __m256i result;
-    if constexpr (kPencil) {
-      const __mmask32 drawn = _mm512_cmpgt_epi16_mask(darkness, k.threshold);
-      // Unsigned saturation to bytes gives min(D / 3, 255); undrawn pixels become 0.
-      result = _mm512_maskz_cvtusepi16_epi8(drawn, _mm512_mulhi_epu16(darkness, k.divideBy3));
-    } else {
-      const __mmask32 inWindow = _mm512_cmpgt_epi16_mask(count, k.belowWindow) &
-                                 _mm512_cmpgt_epi16_mask(k.aboveWindow, count);
-      result = _mm256_movm_epi8(inWindow);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), result);
-  }
-};
-
-// ---------------------------------------------------------------------------------------------
-// The edge kernel over Lanes::kCount columns at a time. These templates carry no target of their
-// own: each width's entry point below flattens them into itself under its target, so every call
-// is inlined and no vector crosses a function boundary. GCC still warns (-Wpsabi) that passing
-// these vectors without the target would change the ABI; no such call remains.
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-template <class Lanes>
-struct KernelConstants {
-  using Vec = typename Lanes::Vec;
-  Vec threshold;     // T, or -T when counting the samples that do not count (T < 0)
-  Vec divideBy3;     // kDivideBy3Multiplier
-  Vec belowWindow;   // lowerCount - 1
-  Vec aboveWindow;   // upperCount + 1
-  Vec outerSamples;  // kOuterSampleCount
-};
-
-template <class Lanes>
-struct Centre {
-  typename Lanes::Vec blue, green, red, sum;
-};
-
-template <class Lanes, bool kPencil, bool kNonNegative>
-inline void Sample(const Centre<Lanes>& p, const PlanarRow& row, int column,
-                   const KernelConstants<Lanes>& k, typename Lanes::Vec& darkness,
-                   typename Lanes::Vec& count) {
-  using L = Lanes;
-  const auto strength = L::Add(L::Add(L::Abs(L::Sub(p.blue, L::Load(row.blue + column))),
-                                      L::Abs(L::Sub(p.green, L::Load(row.green + column)))),
-                               L::Abs(L::Sub(p.red, L::Load(row.red + column))));
-  L::template AddSample<kPencil, kNonNegative>(p.sum, L::Load(row.sum + column), strength,
-                                               k.threshold, darkness, count);
-}
-
-template <class Lanes, bool kPencil, bool kNonNegative>
-inline void EdgeValues(const EdgeKernel& kernel, const PlanarRow& above, const PlanarRow& centre,
-                       const PlanarRow& below, std::uint8_t* values) {
-  using L = Lanes;
-  constexpr int kLanes = L::kCount;
-  const int first = kernel.firstColumn, last = kernel.lastColumn, step = kernel.step;
-  if (last - first + 1 < kLanes) {
-    EdgeValuesScalar(kernel, above, centre, below, first, last, values);
-    return;
-  }
-  const KernelConstants<Lanes> k{
-      L::Set(kNonNegative || kPencil ? kernel.threshold : std::int16_t(-kernel.threshold)),
-      L::Set(kDivideBy3Multiplier), L::Set(std::int16_t(kernel.lowerCount - 1)),
-      L::Set(std::int16_t(kernel.upperCount + 1)), L::Set(kOuterSampleCount)};
-  // The last vector is moved back to end at the last column; overlapping columns are simply
-  // computed twice.
-  for (int c = first;; c += kLanes) {
-    c = std::min(c, last - kLanes + 1);
-    const Centre<Lanes> p{L::Load(centre.blue + c), L::Load(centre.green + c),
-                          L::Load(centre.red + c), L::Load(centre.sum + c)};
-    auto darkness = L::Zero(), count = L::Zero();
-    Sample<Lanes, kPencil, kNonNegative>(p, above, c - step, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, above, c, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, above, c + step, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, centre, c - step, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, centre, c + step, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, below, c - step, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, below, c, k, darkness, count);
-    Sample<Lanes, kPencil, kNonNegative>(p, below, c + step, k, darkness, count);
-    L::template StoreValues<kPencil, kNonNegative>(k, darkness, count, values + c);
-    if (c == last - kLanes + 1) break;
-  }
-}
-
-template <class Lanes, bool kPencil>
-inline void DrawRow(const EdgeKernel& kernel, const PlanarRow& above, const PlanarRow& centre,
-                    const PlanarRow& below, const std::uint8_t* centreBgr, std::uint8_t* scratch,
-                    std::uint8_t* sketchRow) {
-  if (kernel.lastColumn < kernel.firstColumn) return;
-  if (kernel.threshold >= 0)
-    EdgeValues<Lanes, kPencil, true>(kernel, above, centre, below, scratch);
-  else
-    EdgeValues<Lanes, kPencil, false>(kernel, above, centre, below, scratch);
-  ApplyValuesByTool(kernel.tool, scratch, centreBgr, kernel.firstColumn, kernel.lastColumn,
-                    sketchRow);
-}
-
-template <class Lanes>
-inline void DrawRowByTool(const EdgeKernel& kernel, const PlanarRow& above, const PlanarRow& centre,
-                          const PlanarRow& below, const std::uint8_t* centreBgr,
-                          std::uint8_t* scratch, std::uint8_t* sketchRow) {
-  if (kernel.tool == DrawingTool::Pencil)
-    DrawRow<Lanes, true>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
-  else
-    DrawRow<Lanes, false>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
-}
-
-[[gnu::flatten]] VELLUMINE_TARGET_AVX2 void DrawRowAvx2(
-    const EdgeKernel& kernel, const PlanarRow& above, const PlanarRow& centre,
-    const PlanarRow& below, const std::uint8_t* centreBgr, std::uint8_t* scratch,
-    std::uint8_t* sketchRow) {
-  DrawRowByTool<Avx2Lanes>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
-}
-
-[[gnu::flatten]] VELLUMINE_TARGET_AVX512 void DrawRowAvx512(
-    const EdgeKernel& kernel, const PlanarRow& above, const PlanarRow& centre,
-    const PlanarRow& below, const std::uint8_t* centreBgr, std::uint8_t* scratch,
-    std::uint8_t* sketchRow) {
-  DrawRowByTool<Avx512Lanes>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
-}
-
-#pragma GCC diagnostic pop
-
-// Splitting rows is a small share of the work; the AVX2 version serves both levels.
 VELLUMINE_TARGET_AVX2 void DeinterleaveAvx2(const std::uint8_t* bgr, int width,
                                             const PlanarRowBuffer& planes) {
   constexpr int kPixels = 16;
@@ -356,8 +141,217 @@ VELLUMINE_TARGET_AVX2 void DeinterleaveAvx2(const std::uint8_t* bgr, int width,
   DeinterleaveScalar(bgr, x, width, planes);
 }
 
-constexpr RowKernels kAvx2Kernels{DeinterleaveAvx2, DrawRowAvx2};
-constexpr RowKernels kAvx512Kernels{DeinterleaveAvx2, DrawRowAvx512};
+VELLUMINE_TARGET_AVX2 VELLUMINE_INLINE __m256i Load256(const std::int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+struct CentreAvx2 {
+  __m256i blue, green, red, sum;
+};
+
+// Adds one outer sample to the darkness sum (Pencil) or the count n (Pen, Pastel). With T >= 0
+// `count` gathers the samples that count; with T < 0 it gathers those that do not.
+template <bool kPencil, bool kNonNegative>
+VELLUMINE_TARGET_AVX2 VELLUMINE_INLINE void SampleAvx2(const CentreAvx2& p, const PlanarRow& row,
+                                                       int column, __m256i threshold,
+                                                       __m256i& darkness, __m256i& count) {
+  const __m256i strength = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(p.blue, Load256(row.blue + column))),
+                       _mm256_abs_epi16(_mm256_sub_epi16(p.green, Load256(row.green + column)))),
+      _mm256_abs_epi16(_mm256_sub_epi16(p.red, Load256(row.red + column))));
+  // All ones where B + G + R of the difference is positive: the sample is not darker.
+  const __m256i lighter = _mm256_cmpgt_epi16(p.sum, Load256(row.sum + column));
+  const __m256i darkStrength = _mm256_andnot_si256(lighter, strength);
+  if constexpr (kPencil) {
+    darkness = _mm256_add_epi16(darkness, darkStrength);
+  } else if constexpr (kNonNegative) {
+    // score > T >= 0 needs a dark sample (score = A) with A > T.
+    count = _mm256_sub_epi16(count, _mm256_cmpgt_epi16(darkStrength, threshold));
+  } else {
+    // With T < 0 a dark sample always counts, a lighter one when -A > T, i.e. A < -T;
+    // `threshold` holds -T here.
+    const __m256i weak = _mm256_cmpgt_epi16(threshold, strength);
+    count = _mm256_sub_epi16(count, _mm256_andnot_si256(weak, lighter));
+  }
+}
+
+template <bool kPencil, bool kNonNegative>
+VELLUMINE_TARGET_AVX2 void EdgeValuesAvx2(const EdgeKernel& kernel, const PlanarRow& above,
+                                          const PlanarRow& centre, const PlanarRow& below,
+                                          std::uint8_t* values) {
+  constexpr int kLanes = 16;
+  const int first = kernel.firstColumn, last = kernel.lastColumn, step = kernel.step;
+  if (last - first + 1 < kLanes) {
+    EdgeValuesScalar(kernel, above, centre, below, first, last, values);
+    return;
+  }
+  const __m256i threshold = _mm256_set1_epi16(
+      kNonNegative || kPencil ? kernel.threshold : std::int16_t(-kernel.threshold));
+  const __m256i pencilThreshold = _mm256_set1_epi16(kernel.threshold);
+  const __m256i divideBy3 = _mm256_set1_epi16(kDivideBy3Multiplier);
+  const __m256i belowWindow = _mm256_set1_epi16(std::int16_t(kernel.lowerCount - 1));
+  const __m256i aboveWindow = _mm256_set1_epi16(std::int16_t(kernel.upperCount + 1));
+  const __m256i outerSamples = _mm256_set1_epi16(kOuterSampleCount);
+  // The last vector is moved back to end at the last column; overlapping columns are simply
+  // computed twice.
+  for (int c = first;; c += kLanes) {
+    c = std::min(c, last - kLanes + 1);
+    const CentreAvx2 p{Load256(centre.blue + c), Load256(centre.green + c), Load256(centre.red + c),
+                       Load256(centre.sum + c)};
+    __m256i darkness = _mm256_setzero_si256(), count = _mm256_setzero_si256();
+    SampleAvx2<kPencil, kNonNegative>(p, above, c - step, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, above, c, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, above, c + step, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, centre, c - step, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, centre, c + step, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, below, c - step, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, below, c, threshold, darkness, count);
+    SampleAvx2<kPencil, kNonNegative>(p, below, c + step, threshold, darkness, count);
+    __m256i result;
+    if constexpr (kPencil) {
+      const __m256i drawn = _mm256_cmpgt_epi16(darkness, pencilThreshold);
+      result = _mm256_and_si256(drawn, _mm256_mulhi_epu16(darkness, divideBy3));
+    } else {
+      if constexpr (!kNonNegative) count = _mm256_sub_epi16(outerSamples, count);
+      result = _mm256_and_si256(_mm256_cmpgt_epi16(count, belowWindow),
+                                _mm256_cmpgt_epi16(aboveWindow, count));
+    }
+    // Pencil: unsigned saturation gives min(D / 3, 255); others: all ones stay all ones.
+    const __m128i low = _mm256_castsi256_si128(result), high = _mm256_extracti128_si256(result, 1);
+    Store128(values + c, kPencil ? _mm_packus_epi16(low, high) : _mm_packs_epi16(low, high));
+    if (c == last - kLanes + 1) break;
+  }
+}
+
+template <bool kPencil>
+VELLUMINE_TARGET_AVX2 void DrawRowAvx2(const EdgeKernel& kernel, const PlanarRow& above,
+                                       const PlanarRow& centre, const PlanarRow& below,
+                                       const std::uint8_t* centreBgr, std::uint8_t* scratch,
+                                       std::uint8_t* sketchRow) {
+  if (kernel.lastColumn < kernel.firstColumn) return;
+  if (kernel.threshold >= 0)
+    EdgeValuesAvx2<kPencil, true>(kernel, above, centre, below, scratch);
+  else
+    EdgeValuesAvx2<kPencil, false>(kernel, above, centre, below, scratch);
+  ApplyValuesByTool(kernel.tool, scratch, centreBgr, kernel.firstColumn, kernel.lastColumn,
+                    sketchRow);
+}
+
+VELLUMINE_TARGET_AVX2 void DrawRowDispatchAvx2(const EdgeKernel& kernel, const PlanarRow& above,
+                                               const PlanarRow& centre, const PlanarRow& below,
+                                               const std::uint8_t* centreBgr, std::uint8_t* scratch,
+                                               std::uint8_t* sketchRow) {
+  if (kernel.tool == DrawingTool::Pencil)
+    DrawRowAvx2<true>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
+  else
+    DrawRowAvx2<false>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
+}
+
+// ---------------------------------------------------------------------------------------------
+// AVX-512: 32 int16 lanes, comparisons into mask registers.
+
+VELLUMINE_TARGET_AVX512 VELLUMINE_INLINE __m512i Load512(const std::int16_t* p) {
+  return _mm512_loadu_si512(p);
+}
+
+struct CentreAvx512 {
+  __m512i blue, green, red, sum;
+};
+
+// As SampleAvx2, with masks: `count` gathers the samples that count, for any T.
+template <bool kPencil, bool kNonNegative>
+VELLUMINE_TARGET_AVX512 VELLUMINE_INLINE void SampleAvx512(const CentreAvx512& p,
+                                                           const PlanarRow& row, int column,
+                                                           __m512i threshold, __m512i& darkness,
+                                                           __m512i& count) {
+  const __m512i strength = _mm512_add_epi16(
+      _mm512_add_epi16(_mm512_abs_epi16(_mm512_sub_epi16(p.blue, Load512(row.blue + column))),
+                       _mm512_abs_epi16(_mm512_sub_epi16(p.green, Load512(row.green + column)))),
+      _mm512_abs_epi16(_mm512_sub_epi16(p.red, Load512(row.red + column))));
+  // Set where B + G + R of the difference is at most 0: the sample is darker (score = A).
+  const __mmask32 dark = _mm512_cmple_epi16_mask(p.sum, Load512(row.sum + column));
+  if constexpr (kPencil) {
+    darkness = _mm512_mask_add_epi16(darkness, dark, darkness, strength);
+  } else {
+    __mmask32 counted;
+    if constexpr (kNonNegative)
+      counted = _mm512_mask_cmpgt_epi16_mask(dark, strength, threshold);
+    else  // T < 0: dark samples count, lighter ones when A < -T (`threshold` holds -T)
+      counted = dark | _mm512_cmplt_epi16_mask(strength, threshold);
+    count = _mm512_mask_sub_epi16(count, counted, count, _mm512_set1_epi16(-1));
+  }
+}
+
+template <bool kPencil, bool kNonNegative>
+VELLUMINE_TARGET_AVX512 void EdgeValuesAvx512(const EdgeKernel& kernel, const PlanarRow& above,
+                                              const PlanarRow& centre, const PlanarRow& below,
+                                              std::uint8_t* values) {
+  constexpr int kLanes = 32;
+  const int first = kernel.firstColumn, last = kernel.lastColumn, step = kernel.step;
+  if (last - first + 1 < kLanes) {
+    EdgeValuesScalar(kernel, above, centre, below, first, last, values);
+    return;
+  }
+  const __m512i threshold = _mm512_set1_epi16(
+      kNonNegative || kPencil ? kernel.threshold : std::int16_t(-kernel.threshold));
+  const __m512i divideBy3 = _mm512_set1_epi16(kDivideBy3Multiplier);
+  const __m512i lower = _mm512_set1_epi16(kernel.lowerCount);
+  const __m512i upper = _mm512_set1_epi16(kernel.upperCount);
+  for (int c = first;; c += kLanes) {
+    c = std::min(c, last - kLanes + 1);
+    const CentreAvx512 p{Load512(centre.blue + c), Load512(centre.green + c),
+                         Load512(centre.red + c), Load512(centre.sum + c)};
+    __m512i darkness = _mm512_setzero_si512(), count = _mm512_setzero_si512();
+    SampleAvx512<kPencil, kNonNegative>(p, above, c - step, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, above, c, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, above, c + step, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, centre, c - step, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, centre, c + step, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, below, c - step, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, below, c, threshold, darkness, count);
+    SampleAvx512<kPencil, kNonNegative>(p, below, c + step, threshold, darkness, count);
+    __m256i result;
+    if constexpr (kPencil) {
+      const __mmask32 drawn = _mm512_cmpgt_epi16_mask(darkness, threshold);
+      // Unsigned saturation to bytes gives min(D / 3, 255); undrawn pixels become 0.
+      result = _mm512_maskz_cvtusepi16_epi8(drawn, _mm512_mulhi_epu16(darkness, divideBy3));
+    } else {
+      const __mmask32 inWindow =
+          _mm512_cmpge_epi16_mask(count, lower) & _mm512_cmple_epi16_mask(count, upper);
+      result = _mm256_movm_epi8(inWindow);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + c), result);
+    if (c == last - kLanes + 1) break;
+  }
+}
+
+template <bool kPencil>
+VELLUMINE_TARGET_AVX512 void DrawRowAvx512(const EdgeKernel& kernel, const PlanarRow& above,
+                                           const PlanarRow& centre, const PlanarRow& below,
+                                           const std::uint8_t* centreBgr, std::uint8_t* scratch,
+                                           std::uint8_t* sketchRow) {
+  if (kernel.lastColumn < kernel.firstColumn) return;
+  if (kernel.threshold >= 0)
+    EdgeValuesAvx512<kPencil, true>(kernel, above, centre, below, scratch);
+  else
+    EdgeValuesAvx512<kPencil, false>(kernel, above, centre, below, scratch);
+  ApplyValuesByTool(kernel.tool, scratch, centreBgr, kernel.firstColumn, kernel.lastColumn,
+                    sketchRow);
+}
+
+VELLUMINE_TARGET_AVX512 void DrawRowDispatchAvx512(const EdgeKernel& kernel, const PlanarRow& above,
+                                                   const PlanarRow& centre, const PlanarRow& below,
+                                                   const std::uint8_t* centreBgr,
+                                                   std::uint8_t* scratch, std::uint8_t* sketchRow) {
+  if (kernel.tool == DrawingTool::Pencil)
+    DrawRowAvx512<true>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
+  else
+    DrawRowAvx512<false>(kernel, above, centre, below, centreBgr, scratch, sketchRow);
+}
+
+constexpr RowKernels kAvx2Kernels{DeinterleaveAvx2, DrawRowDispatchAvx2};
+// Splitting rows is a small share of the work; the AVX2 version serves both levels.
+constexpr RowKernels kAvx512Kernels{DeinterleaveAvx2, DrawRowDispatchAvx512};
 
 }  // namespace
 

@@ -39,7 +39,7 @@ std::string ClaimOutputPath(const std::string& source, const std::string& outFol
     // Someone made that name since it was found free: look again.
     if (errno != EEXIST) break;
   }
-  throw PictureFileError(PictureFileError::Access::Write, path, ErrnoReason(errno));
+  ThrowPictureFileError(PictureFileError::Access::Write, path, ErrnoReason(errno));
 }
 
 // Reads a photograph on a thread of its own, so that the next photograph is decoded while the

@@ -136,8 +136,8 @@ struct AnimatedGif::Writer {
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
     gif = nullptr;
     file.Commit();  // throws the write error kept by TryWrite, if that was the cause
-    throw PictureFileError(PictureFileError::Access::Write, file.Target(),
-                           GifErrorString(gifError) ? GifErrorString(gifError) : "GIF error");
+    ThrowPictureFileError(PictureFileError::Access::Write, file.Target(),
+                          GifErrorString(gifError) ? GifErrorString(gifError) : "GIF error");
   }
   void Check(int result) {
     if (result == GIF_ERROR) Fail(gif->Error);
@@ -147,8 +147,8 @@ struct AnimatedGif::Writer {
 AnimatedGif::AnimatedGif(const std::string& path, int width, int height)
     : width_(width), height_(height) {
   if (width < 0 || height < 0 || width > kMaxGifSide || height > kMaxGifSide)
-    throw PictureFileError(PictureFileError::Access::Write, path,
-                           "a GIF side must lie between 0 and 65535 pixels");
+    ThrowPictureFileError(PictureFileError::Access::Write, path,
+                          "a GIF side must lie between 0 and 65535 pixels");
   writer_ = std::make_unique<Writer>(path);
   int error = 0;
   writer_->gif = EGifOpen(&writer_->file, WriteToFile, &error);

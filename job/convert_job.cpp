@@ -50,32 +50,35 @@ void RefuseFolderName(const std::string& output) {
                                     ? std::string_view(output)
                                     : std::string_view(output).substr(slash + 1);
   if (name.empty() || name == "." || name == "..")
-    throw PictureFileError(PictureFileError::Access::Write, output,
-                           "names a folder, not a file to write");
+    ThrowPictureFileError(PictureFileError::Access::Write, output,
+                          "names a folder, not a file to write");
 }
 
-// Refuses to write over one of the job's own pictures, whatever the spelling of the names (the
-// same device and inode, so hard and symbolic links count too).
-void RefuseWritingOver(const std::string& outputPath, const std::string& picture,
-                       const char* what) {
-  struct stat output, input;
-  if (stat(outputPath.c_str(), &output) == 0 && stat(picture.c_str(), &input) == 0 &&
-      output.st_dev == input.st_dev && output.st_ino == input.st_ino)
-    throw PictureFileError(PictureFileError::Access::Write, outputPath,
-                           std::string("is the ") + what + " itself; choose another output name");
+// Whether `a` and `b` are the same file, whatever the spelling of the names (the same device and
+// inode, so hard and symbolic links count too).
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The refusals every job makes before it reads anything; returns the path the sketch goes to.
+// Each file is looked up once: the output, the photograph and the texture.
 std::string CheckedOutputPath(const ConvertJob& job) {
   RefuseFolderName(job.output);
   const std::string outputPath = PathWithSaveExtension(job.output, job.type);
-  RefuseWritingOver(outputPath, job.photo, "photograph");
-  if (job.texture) RefuseWritingOver(outputPath, *job.texture, "texture");
+  struct stat output, photo, texture;
+  const bool outputExists = stat(outputPath.c_str(), &output) == 0;
+  const bool photoExists = stat(job.photo.c_str(), &photo) == 0;
+  const auto refuseOver = [&](const char* what) {
+    ThrowPictureFileError(PictureFileError::Access::Write, outputPath,
+                          std::string("is the ") + what + " itself; choose another output name");
+  };
+  if (outputExists && photoExists && SameFile(output, photo)) refuseOver("photograph");
+  if (outputExists && job.texture && stat(job.texture->c_str(), &texture) == 0 &&
+      SameFile(output, texture))
+    refuseOver("texture");
   // The sketch's size is checked from the photograph's header before decoding, where reading
   // the photograph twice is harmless (a regular file, not a pipe).
-  struct stat photo;
-  if (stat(job.photo.c_str(), &photo) == 0 && S_ISREG(photo.st_mode))
-    CheckSketchWritable(job.photo, outputPath, job.type);
+  if (photoExists && S_ISREG(photo.st_mode)) CheckSketchWritable(job.photo, outputPath, job.type);
   return outputPath;
 }
 

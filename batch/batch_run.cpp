@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <future>
 #include <new>
 
@@ -42,11 +43,16 @@ std::string ClaimOutputPath(const std::string& source, const std::string& outFol
   ThrowPictureFileError(PictureFileError::Access::Write, path, ErrnoReason(errno));
 }
 
-// Reads a photograph on a thread of its own, so that the next photograph is decoded while the
+// Reads a photograph on a thread of its own, so that the next photographs are decoded while the
 // current one is drawn and written.
 std::future<Raster24> ReadAhead(const std::string& path) {
   return std::async(std::launch::async, [path] { return ReadPictureByName(path); });
 }
+
+// How many photographs are read ahead of the one being drawn. Decoding a large JPEG takes longer
+// than drawing and writing its sketch and cannot be split, so two are decoded side by side: with
+// one, a core idles while the other decodes.
+constexpr std::size_t kReadAhead = 2;
 
 }  // namespace
 
@@ -66,8 +72,14 @@ BatchResult BatchRun::Run() {
   BatchResult result;
   const std::size_t count = sources_.size();
   const bool keep = pictures_ == BatchPictures::Keep;
-  std::future<Raster24> next;
-  if (keep && count > 0) next = ReadAhead(sources_[0]);
+  // The photographs of the entries after the one being drawn, in order; the front one is
+  // entry i's.
+  std::deque<std::future<Raster24>> ahead;
+  std::size_t requested = 0;  // entries whose reading has started
+  const auto readAhead = [&](std::size_t upTo) {
+    for (; requested < std::min(upTo, count); ++requested)
+      ahead.push_back(ReadAhead(sources_[requested]));
+  };
   for (std::size_t i = 0; i < count; ++i) {
     if (StopRequested()) {
       result.outcome = BatchOutcome::Stopped;
@@ -84,8 +96,10 @@ BatchResult BatchRun::Run() {
       const ConvertJob job{source,       claimed,     look.settings,
                            look.texture, look.layout, BatchOutputType(source)};
       if (keep) {
-        Raster24 photograph = next.get();
-        if (i + 1 < count) next = ReadAhead(sources_[i + 1]);
+        readAhead(i + 1 + kReadAhead);
+        std::future<Raster24> mine = std::move(ahead.front());
+        ahead.pop_front();
+        Raster24 photograph = mine.get();
         ConvertedPictures converted =
             RunConvertJobKeepingPictures(job, std::move(photograph), look.texturePicture);
         done.output = std::move(converted.path);

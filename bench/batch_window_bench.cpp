@@ -49,9 +49,10 @@ class PrintedBoxes : public MessageBoxes {
   }
 };
 
-double CpuSeconds() {
+// CPU seconds of the whole process (every thread), or of the calling thread alone.
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -82,25 +83,31 @@ int Main(const QString& photos, int runs) {
     std::fprintf(stderr, "batch_window_bench: no photographs in %s\n", qPrintable(photos));
     return 1;
   }
-  std::vector<double> walls, cpus;
+  std::vector<double> walls, cpus, uiCpus;
   for (int run = 0; run < runs; ++run) {
     QTemporaryDir out;
     batch->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(out.path());
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
+    const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     batch->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-    while (batch->IsRunning()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Wait as the program's own event loop does: asleep until something arrives, so that the
+    // user-interface thread takes no more of the machine than it would in use.
+    while (batch->IsRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();  // the last picture painted
     walls.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     cpus.push_back(CpuSeconds() - cpuStart);
-    std::printf("run %d: %zu photographs, wall %.2f s, cpu %.2f s (%s)\n", run + 1, count,
-                walls.back(), cpus.back(), qPrintable(batch->LastRunText()));
+    uiCpus.push_back(CpuSeconds(RUSAGE_THREAD) - uiCpuStart);
+    std::printf("run %d: %zu photographs, wall %.2f s, cpu %.2f s, of which the window's thread"
+                " %.2f s (%s)\n",
+                run + 1, count, walls.back(), cpus.back(), uiCpus.back(),
+                qPrintable(batch->LastRunText()));
     std::fflush(stdout);
   }
   const double wall = Median(walls);
-  std::printf("median wall %.2f s, median cpu %.2f s, %.2f photographs/s\n", wall, Median(cpus),
-              double(count) / wall);
+  std::printf("median wall %.2f s, median cpu %.2f s (window's thread %.2f s), %.2f photographs/s\n",
+              wall, Median(cpus), Median(uiCpus), double(count) / wall);
   return 0;
 }
 

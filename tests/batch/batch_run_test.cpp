@@ -85,6 +85,25 @@ TEST_P(BatchRunModes, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
   EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
 }
 
+// A damaged photograph further down the list is read while earlier pictures are still being
+// drawn; the run still draws and writes every picture before it and names the right one.
+TEST_P(BatchRunModes, AFailureReadAheadEndsTheRunAtItsOwnPicture) {
+  RunFixture k;
+  const std::vector<std::string> list = {k.list[0], k.list[2], k.list[0], k.list[1], k.list[2]};
+  std::vector<std::size_t> done;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [](std::size_t) { return Look(DrawingTool::Pen); };
+  callbacks.pictureDone = [&](const BatchPictureDone& picture) { done.push_back(picture.index); };
+  const BatchResult result = BatchRun(list, k.out.Path().string(), callbacks, GetParam()).Run();
+
+  ASSERT_EQ(result.outcome, BatchOutcome::Failed);
+  EXPECT_EQ(result.failure->index, 3u);
+  EXPECT_EQ(result.failure->file, k.list[1]);
+  EXPECT_EQ(result.written, 3u);
+  EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg", "cat2.jpg", "cup.bmp"}));
+}
+
 TEST(BatchRun, AnOutputThatCannotBeWrittenNamesTheOutput) {
   RunFixture k;
   BatchCallbacks callbacks;

@@ -27,6 +27,7 @@
 #include "platform/application.h"
 #include "platform/folder_dialog.h"
 #include "platform/message_box.h"
+#include "platform/window_placement.h"
 
 namespace vellumine {
 namespace {
@@ -387,7 +388,7 @@ void TBatchForm::SetRunning(bool running) {
 
 void TBatchForm::FormShow() {
   if (!FirstShow) return;
-  move(main_.frameGeometry().topLeft());
+  PlaceWindowFrameAt(this, main_.frameGeometry().topLeft());
   FirstShow = false;
 }
 

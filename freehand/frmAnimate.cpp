@@ -24,6 +24,7 @@
 #include "app/frmOld.h"
 #include "formats/gif.h"
 #include "platform/application.h"
+#include "platform/window_placement.h"
 
 namespace vellumine {
 namespace {
@@ -347,7 +348,7 @@ void TAnimateForm::suiButton1Click() {
 
 void TAnimateForm::FormShow() {
   if (FirstShow) {
-    move(setup_.mainWindow->pos());
+    PlaceWindowFrameAt(this, setup_.mainWindow->frameGeometry().topLeft());
     FirstShow = false;
   }
 }

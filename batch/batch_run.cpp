@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <exception>
 #include <future>
 #include <new>
 
@@ -43,16 +44,29 @@ std::string ClaimOutputPath(const std::string& source, const std::string& outFol
   ThrowPictureFileError(PictureFileError::Access::Write, path, ErrnoReason(errno));
 }
 
-// Reads a photograph on a thread of its own, so that the next photographs are decoded while the
-// current one is drawn and written.
-std::future<Raster24> ReadAhead(const std::string& path) {
-  return std::async(std::launch::async, [path] { return ReadPictureByName(path); });
-}
+// How many pictures are drawn side by side. Decoding a large JPEG takes longer than drawing and
+// writing its sketch, and neither decoding nor encoding can be split, so one picture at a time
+// leaves a core idle for most of the picture; two keep both busy. Each picture kept holds its
+// photograph and its sketch, so no more than this are ever in hand besides the one shown.
+constexpr std::size_t kSideBySide = 2;
 
-// How many photographs are read ahead of the one being drawn. Decoding a large JPEG takes longer
-// than drawing and writing its sketch and cannot be split, so two are decoded side by side: with
-// one, a core idles while the other decodes.
-constexpr std::size_t kReadAhead = 2;
+// The reason a picture failed, from what its work threw.
+BatchFailure FailureOf(std::exception_ptr thrown, std::size_t index, const std::string& source) {
+  BatchFailure failure{index, source, source, {}};
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const PictureFileError& error) {
+    failure.file = error.Path();
+    failure.reason = error.Reason();
+  } catch (const std::bad_alloc&) {
+    failure.reason = "not enough memory";
+  } catch (const std::exception& error) {
+    failure.reason = error.what();
+  } catch (...) {
+    failure.reason = "unknown error";
+  }
+  return failure;
+}
 
 }  // namespace
 
@@ -68,59 +82,79 @@ BatchRun::BatchRun(std::vector<std::string> sources, std::string outFolder,
       callbacks_(std::move(callbacks)),
       pictures_(pictures) {}
 
-BatchResult BatchRun::Run() {
-  BatchResult result;
-  const std::size_t count = sources_.size();
-  const bool keep = pictures_ == BatchPictures::Keep;
-  // The photographs of the entries after the one being drawn, in order; the front one is
-  // entry i's.
-  std::deque<std::future<Raster24>> ahead;
-  std::size_t requested = 0;  // entries whose reading has started
-  const auto readAhead = [&](std::size_t upTo) {
-    for (; requested < std::min(upTo, count); ++requested)
-      ahead.push_back(ReadAhead(sources_[requested]));
-  };
-  for (std::size_t i = 0; i < count; ++i) {
-    if (StopRequested()) {
-      result.outcome = BatchOutcome::Stopped;
-      return result;
-    }
-    const std::string& source = sources_[i];
-    BatchPictureDone done{i, count, source, {}, nullptr, nullptr};
-    std::string claimed;
-    BatchFailure failure{i, source, source, {}};
-    bool failed = true;
-    try {
-      const BatchPictureSettings look = callbacks_.settingsFor(i);
-      claimed = ClaimOutputPath(source, outFolder_, i);
-      const ConvertJob job{source,       claimed,     look.settings,
-                           look.texture, look.layout, BatchOutputType(source)};
+// One picture started: its name claimed and its work going on a thread of its own.
+struct BatchRun::Started {
+  std::string claimed;  // empty when the picture failed before its name was claimed
+  std::future<BatchPictureDone> work;
+  std::exception_ptr failedToStart;
+};
+
+BatchRun::Started BatchRun::Start(std::size_t index) {
+  Started started;
+  try {
+    const std::string& source = sources_[index];
+    const BatchPictureSettings look = callbacks_.settingsFor(index);
+    started.claimed = ClaimOutputPath(source, outFolder_, index);
+    const ConvertJob job{source,       started.claimed, look.settings,
+                         look.texture, look.layout,     BatchOutputType(source)};
+    BatchPictureDone done{index, sources_.size(), source, {}, nullptr, nullptr};
+    const bool keep = pictures_ == BatchPictures::Keep;
+    started.work = std::async(std::launch::async, [job, done, keep, look]() mutable {
       if (keep) {
-        readAhead(i + 1 + kReadAhead);
-        std::future<Raster24> mine = std::move(ahead.front());
-        ahead.pop_front();
-        Raster24 photograph = mine.get();
         ConvertedPictures converted =
-            RunConvertJobKeepingPictures(job, std::move(photograph), look.texturePicture);
+            RunConvertJobKeepingPictures(job, std::nullopt, look.texturePicture);
         done.output = std::move(converted.path);
         done.photograph = std::make_shared<Raster24>(std::move(converted.photograph));
         done.sketch = std::make_shared<Raster24>(std::move(converted.sketch));
       } else {
         done.output = RunConvertJob(job, PipelineChoice::Best, look.texturePicture);
       }
-      failed = false;
-    } catch (const PictureFileError& error) {
-      failure.file = error.Path();
-      failure.reason = error.Reason();
-    } catch (const std::bad_alloc&) {
-      failure.reason = "not enough memory";
-    } catch (const std::exception& error) {
-      failure.reason = error.what();
+      return done;
+    });
+  } catch (...) {
+    started.failedToStart = std::current_exception();
+  }
+  return started;
+}
+
+// Waits for a picture that will not be delivered (one after a picture that failed) and takes its
+// sketch, or its empty claim, away.
+void BatchRun::Abandon(Started& started) {
+  if (started.work.valid()) started.work.wait();
+  if (!started.claimed.empty()) unlink(started.claimed.c_str());
+}
+
+BatchResult BatchRun::Run() {
+  BatchResult result;
+  const std::size_t count = sources_.size();
+  // The pictures started and not yet delivered, in list order; the front one is entry i's.
+  std::deque<Started> going;
+  std::size_t next = 0;  // the first entry not started
+  for (std::size_t i = 0; i < count; ++i) {
+    // After a stop no further picture is started; the pictures already being drawn are finished
+    // and delivered, so nothing drawn is thrown away.
+    if (!StopRequested())
+      for (; next < std::min(i + kSideBySide, count); ++next) going.push_back(Start(next));
+    if (going.empty()) {
+      result.outcome = BatchOutcome::Stopped;
+      return result;
+    }
+    Started mine = std::move(going.front());
+    going.pop_front();
+    std::exception_ptr failed = mine.failedToStart;
+    BatchPictureDone done;
+    if (!failed) {
+      try {
+        done = mine.work.get();
+      } catch (...) {
+        failed = std::current_exception();
+      }
     }
     if (failed) {
-      if (!claimed.empty()) unlink(claimed.c_str());
+      if (!mine.claimed.empty()) unlink(mine.claimed.c_str());
+      for (Started& later : going) Abandon(later);
       result.outcome = BatchOutcome::Failed;
-      result.failure = std::move(failure);
+      result.failure = FailureOf(failed, i, sources_[i]);
       return result;
     }
     ++result.written;

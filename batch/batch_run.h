@@ -56,9 +56,12 @@ struct BatchResult {
 };
 
 struct BatchCallbacks {
-  // Required: the settings for entry `index`, asked once per picture just before it is drawn.
+  // Required: the settings for entry `index`, asked once per picture when its drawing starts
+  // (in list order, on the run's thread). The picture after one that fails may have been asked
+  // for and started already; its sketch is then taken away again.
   std::function<BatchPictureSettings(std::size_t index)> settingsFor;
-  // Optional: called after each sketch is written, on the run's thread.
+  // Optional: called after each sketch is written, in list order, on the run's thread; the next
+  // picture but one is started when it returns.
   std::function<void(const BatchPictureDone&)> pictureDone;
 };
 
@@ -67,23 +70,33 @@ enum class BatchPictures { Discard, Keep };
 // True when `path` names an existing folder (following symbolic links); false for "".
 bool IsExistingFolder(const std::string& path);
 
-// A batch conversion of a list of pictures into an out folder, run on the calling thread (the
-// worker's). Each entry is opened, converted and written, in list order, under the name that
-// BatchOutputPath gives; the name is claimed before writing, so no existing file is ever
-// replaced, even one made by another program during the run. The run ends at the first picture
-// that fails (the sketches written before stay, nothing is left at that picture's name), or
-// after the current picture when Stop was called. No Qt: it touches nothing but files.
+// A batch conversion of a list of pictures into an out folder, run from the calling thread (the
+// worker's). Each entry is opened, converted and written under the name that BatchOutputPath
+// gives; the name is claimed before writing, so no existing file is ever replaced, even one made
+// by another program during the run. Two pictures are drawn side by side, each on a thread of its
+// own (decoding and encoding a large JPEG cannot be split, so this is what keeps both cores
+// busy); names are claimed, settings asked and results delivered in list order. The run ends at
+// the first picture that fails (the sketches written before stay, nothing is left at that
+// picture's name or at any later one's), or, when Stop was called, once the pictures being
+// drawn are finished and delivered. No Qt: it touches nothing but files.
 class BatchRun {
  public:
   BatchRun(std::vector<std::string> sources, std::string outFolder, BatchCallbacks callbacks,
            BatchPictures pictures = BatchPictures::Discard);
 
   BatchResult Run();
-  // Asks the run to end after the current picture. Any thread; safe in a signal handler.
+  // Asks the run to start no further picture and end once those being drawn are delivered. Any
+  // thread; safe in a signal handler.
   void Stop() noexcept { stop_.store(true, std::memory_order_relaxed); }
   bool StopRequested() const noexcept { return stop_.load(std::memory_order_relaxed); }
 
  private:
+  struct Started;
+
+  // Asks entry `index`'s settings, claims its name and starts its work on a thread of its own.
+  Started Start(std::size_t index);
+  void Abandon(Started& started);
+
   std::vector<std::string> sources_;
   std::string outFolder_;
   BatchCallbacks callbacks_;

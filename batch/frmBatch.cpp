@@ -134,9 +134,10 @@ struct TBatchForm::Run {
       }
       QMetaObject::invokeMethod(
           form, [form, done] { form->ShowPictureDone(done); }, Qt::QueuedConnection);
-      // At most one picture ahead of the screen: each result holds two full-size rasters.
+      // Each result holds two full-size rasters: the run starts no further picture until this
+      // one is on the screen, so besides it only the pictures being drawn are in memory.
       std::unique_lock lock(mutex);
-      shown.wait(lock, [this] { return unshown <= 1 || windowGoing; });
+      shown.wait(lock, [this] { return unshown == 0 || windowGoing; });
     };
     return callbacks;
   }
@@ -285,7 +286,7 @@ void TBatchForm::BitBtn1Click() {
   if (IsRunning()) {
     run_->batch.Stop();
     Button3->setEnabled(false);
-    Label1->setText(QStringLiteral("Stopping after this picture..."));
+    Label1->setText(QStringLiteral("Stopping when the pictures in hand are done..."));
     return;
   }
   const std::string outFolder = ToPath(Edit1->text());

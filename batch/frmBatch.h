@@ -59,8 +59,9 @@ class SourceListBox : public QListWidget {
 //
 // A run converts on the worker DoConv, off the user-interface thread: the settings are read
 // from the main window on this thread (at the start and after each picture shown) into a copy
-// the worker takes; each result is handed back (queued) and shown in the main window. The
-// worker runs at most one picture ahead of what has been shown. While a run goes on,
+// the worker takes; each result is handed back (queued) and shown in the main window. No
+// further picture is started until the last one handed back is on the screen, so besides it
+// only the two pictures being drawn are in memory. While a run goes on,
 // "&Convert All" stops it, the list and the out folder cannot be edited and the document is
 // busy (no freehand strokes).
 class TBatchForm : public QWidget {
@@ -91,7 +92,7 @@ class TBatchForm : public QWidget {
   void FormShow();
   void FormHide();
 
-  // Asks a run to end after its current picture and waits for that picture (the program is
+  // Asks a run to end after the pictures being drawn and waits for them (the program is
   // closing). Results already handed over are still shown if the event loop goes on.
   void StopRunAndWait();
   void SetStyle(UiStyle style) { suiThemeManager1.SetStyle(style); }

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   };
   BatchRun run(list.Entries(), *outFolder, callbacks);
 
-  // Ctrl+C and kill end the run after the current picture, with no file half-written.
+  // Ctrl+C and kill end the run once the pictures being drawn are written, with no file
+  // half-written.
   runningBatch = &run;
   struct sigaction action = {};
   action.sa_handler = StopAfterThisPicture;

@@ -83,14 +83,16 @@ TEST(BatchCommand, FailingPictureEndsTheRunWithItsName) {
   EXPECT_EQ(k.out.EntryCount(), 1);
 }
 
-// Ctrl+C while a picture is being read: that picture is finished, no later one is started, and
-// the tool ends by the signal. The picture being read is a named pipe, so the test decides when
-// its bytes arrive.
+// Ctrl+C while a picture is being read: the pictures being drawn (that one and the one drawn
+// beside it) are finished, no later one is started, and the tool ends by the signal. The picture
+// being read is a named pipe, so the test decides when its bytes arrive; it is the first, so the
+// second is the only other one started.
 TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
   TemporaryFolder src, out;
-  fs::copy_file(Fixture("chelsea.jpg"), src / "a.jpg");
-  ASSERT_EQ(mkfifo((src / "b.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((src / "a.jpg").c_str(), 0600), 0);
+  fs::copy_file(Fixture("chelsea.jpg"), src / "b.jpg");
   fs::copy_file(Fixture("chelsea.jpg"), src / "c.jpg");
+  fs::copy_file(Fixture("chelsea.jpg"), src / "d.jpg");
 
   int lines[2];
   ASSERT_EQ(pipe(lines), 0);
@@ -108,10 +110,10 @@ TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
   posix_spawn_file_actions_destroy(&actions);
   close(lines[1]);
 
-  // Once the tool has the pipe open for reading, it is inside the second picture.
+  // Once the tool has the pipe open for reading, it is inside the first picture.
   int writer = -1;
   for (int wait = 0; wait < 1000 && writer < 0; ++wait) {
-    writer = open((src / "b.jpg").c_str(), O_WRONLY | O_NONBLOCK);
+    writer = open((src / "a.jpg").c_str(), O_WRONLY | O_NONBLOCK);
     if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(writer, 0);
@@ -132,7 +134,7 @@ TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
   EXPECT_EQ(printed, src / "a.jpg" + " -> " + folder + "/a.jpg\n" + src / "b.jpg" + " -> " +
                          folder + "/b.jpg\n");
   EXPECT_EQ(out.EntryCount(), 2);
-  EXPECT_EQ(ReadWholeFile(folder + "/b.jpg").substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(ReadWholeFile(folder + "/a.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 struct UsageCase {

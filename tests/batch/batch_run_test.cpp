@@ -53,7 +53,7 @@ struct RunFixture {
   }
 };
 
-// Both ways of running: streaming each picture, or keeping the pictures (read one ahead).
+// Both ways of running: streaming each picture, or keeping the pictures.
 class BatchRunModes : public ::testing::TestWithParam<BatchPictures> {};
 
 TEST_P(BatchRunModes, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
@@ -80,8 +80,12 @@ TEST_P(BatchRunModes, StopsAtTheFailingPictureAndKeepsEarlierSketches) {
   EXPECT_EQ(result.failure->file, k.list[1]);
   EXPECT_FALSE(result.failure->reason.empty());
   EXPECT_EQ(done, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
-  // Nothing at the failing picture's name, no temporary file, the later picture not written.
+  // Two pictures are drawn side by side, so the one after the failing picture may have been
+  // started (and asked for) before the failure was known.
+  const std::vector<std::size_t> upToTheFailure = {0, 1}, oneMore = {0, 1, 2};
+  EXPECT_TRUE(asked == upToTheFailure || asked == oneMore) << asked.size() << " asked";
+  // Nothing at the failing picture's name, no temporary file, the later picture not written
+  // (or taken away again when it had been started).
   EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
 }
 
@@ -189,8 +193,8 @@ void RunInWorker(void* context) {
   work->result = work->run->Run();
 }
 
-// Stop from another thread while a picture is being written: that picture is finished, no later
-// one is started.
+// Stop from another thread while pictures are being drawn: the two drawn side by side (the first
+// and the second) are finished and delivered, no later one is started.
 TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
   RunFixture k;
   const std::vector<std::string> list(5, k.list[0]);
@@ -214,8 +218,8 @@ TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
 
   EXPECT_EQ(worker.FatalException(), nullptr);
   EXPECT_EQ(work.result.outcome, BatchOutcome::Stopped);
-  EXPECT_EQ(work.result.written, 1u);
-  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg"}));
+  EXPECT_EQ(work.result.written, 2u);
+  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg", "cat1.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,

@@ -410,7 +410,8 @@ TEST_F(BatchWindowTest, RunWritesEverySketchShowsEachInTheMainWindowAndCountsOnT
   }
 }
 
-// The worker stays at most one picture ahead of the screen; the settings it draws with are read
+// The worker starts no picture while the last one handed back is not on the screen (two are drawn
+// side by side); the settings it draws with are read
 // on the window's thread at the start and whenever a picture is shown.
 TEST_F(BatchWindowTest, SettingsAreReadAgainWhenEachPictureIsShown) {
   StartWithBatch();

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/simd_clones.h"
 #include "formats/atomic_file.h"
 #include "formats/picture_error.h"
 
@@ -85,7 +86,7 @@ static_assert(FastWebLevelIsExact());
 // One row of a frame of the working picture's width drawn over its row of indices: each pixel
 // that is not white replaces its index. Branch-free, so that it is vectorised (AVX2 where the
 // processor has it).
-__attribute__((target_clones("avx2", "default"))) void DrawRowIndicesOver(
+VELLUMINE_AVX2_CLONES void DrawRowIndicesOver(
     const std::uint8_t* __restrict from, std::uint8_t* __restrict to, int width) {
   for (int x = 0; x < width; ++x) {
     const unsigned b = from[3 * x], g = from[3 * x + 1], r = from[3 * x + 2];

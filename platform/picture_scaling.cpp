@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/simd_clones.h"
+
 namespace vellumine {
 namespace {
 
@@ -34,8 +36,8 @@ template <int N, typename Sum>
 // Also built for AVX2 (twice the lanes of the baseline SSE2), picked when the program loads on a
 // processor that has it.
 template <typename Sum>
-[[gnu::target_clones("avx2", "default")]] void AddRows(Sum* sums, const std::uint8_t* const* lines,
-                                                       int count, std::size_t bytes) {
+VELLUMINE_AVX2_CLONES void AddRows(Sum* sums, const std::uint8_t* const* lines, int count,
+                                  std::size_t bytes) {
   switch (count) {
     case 1:
       return AddRows<1>(sums, lines, bytes);

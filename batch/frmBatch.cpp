@@ -389,7 +389,7 @@ void TBatchForm::SetRunning(bool running) {
 
 void TBatchForm::FormShow() {
   if (!FirstShow) return;
-  PlaceWindowFrameAt(this, main_.frameGeometry().topLeft());
+  PlaceWindowFrameOn(this, main_);
   FirstShow = false;
 }
 

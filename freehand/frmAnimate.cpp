@@ -348,7 +348,7 @@ void TAnimateForm::suiButton1Click() {
 
 void TAnimateForm::FormShow() {
   if (FirstShow) {
-    PlaceWindowFrameAt(this, setup_.mainWindow->frameGeometry().topLeft());
+    PlaceWindowFrameOn(this, *setup_.mainWindow);
     FirstShow = false;
   }
 }

@@ -45,9 +45,16 @@ class FramePlacement : public QObject {
 
 }  // namespace
 
-void PlaceWindowFrameAt(QWidget* window, QPoint topLeft) {
-  window->move(topLeft);
-  if (window->frameGeometry() == window->geometry()) new FramePlacement(window, topLeft);
+void PlaceWindowFrameOn(QWidget* window, const QWidget& owner) {
+  const QPoint topLeft = owner.frameGeometry().topLeft();
+  if (window->frameGeometry() != window->geometry()) {
+    window->move(topLeft);  // framed already: the move places the frame
+    return;
+  }
+  // Placed by its inside until the frame is known; window managers differ in whether they then
+  // put the inside or the frame at the asked place, which the watcher puts right.
+  window->move(owner.geometry().topLeft());
+  new FramePlacement(window, topLeft);
 }
 
 }  // namespace vellumine

@@ -6,10 +6,10 @@ class QWidget;
 
 namespace vellumine {
 
-// Puts a window's outer corner (its frame's, where the window manager draws one) at `topLeft`.
-// Before a window is first mapped nobody knows how large its frame will be, so the inside lands
-// at `topLeft` and the title bar above it; the window is moved once more as soon as the window
-// manager has framed it.
-void PlaceWindowFrameAt(QWidget* window, QPoint topLeft);
+// Puts a window's outer corner (its frame's, where the window manager draws one) on the outer
+// corner of `owner`, a window already on the screen. Before a window is first mapped nobody knows
+// how large its frame will be: it is placed as if its frame were the owner's, and moved once
+// more, if need be, as soon as the window manager has framed it.
+void PlaceWindowFrameOn(QWidget* window, const QWidget& owner);
 
 }  // namespace vellumine

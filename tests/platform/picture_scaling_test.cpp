@@ -31,6 +31,9 @@ struct ScaleCase {
   int threads;
 };
 
+// Printed by its name, not as the bytes of the struct.
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
 class ScaleAreaTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleAreaTest, EveryViewPixelIsTheRoundedMeanOfItsArea) {

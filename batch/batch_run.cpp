@@ -102,7 +102,7 @@ BatchRun::Started BatchRun::Start(std::size_t index) {
     started.work = std::async(std::launch::async, [job, done, keep, look]() mutable {
       if (keep) {
         ConvertedPictures converted =
-            RunConvertJobKeepingPictures(job, std::nullopt, look.texturePicture);
+            RunConvertJobKeepingPictures(job, look.texturePicture);
         done.output = std::move(converted.path);
         done.photograph = std::make_shared<Raster24>(std::move(converted.photograph));
         done.sketch = std::make_shared<Raster24>(std::move(converted.sketch));
@@ -117,7 +117,7 @@ BatchRun::Started BatchRun::Start(std::size_t index) {
   return started;
 }
 
-// Waits for a picture that will not be delivered (one after a picture that failed) and takes its
+// Waits for a picture that will not be delivered (one that failed, or one after it) and takes its
 // sketch, or its empty claim, away.
 void BatchRun::Abandon(Started& started) {
   if (started.work.valid()) started.work.wait();
@@ -151,7 +151,7 @@ BatchResult BatchRun::Run() {
       }
     }
     if (failed) {
-      if (!mine.claimed.empty()) unlink(mine.claimed.c_str());
+      Abandon(mine);
       for (Started& later : going) Abandon(later);
       result.outcome = BatchOutcome::Failed;
       result.failure = FailureOf(failed, i, sources_[i]);

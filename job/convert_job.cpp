@@ -113,12 +113,10 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline,
 }
 
 ConvertedPictures RunConvertJobKeepingPictures(const ConvertJob& job,
-                                               std::optional<Raster24> photograph,
                                                std::shared_ptr<const Raster24> texturePicture) {
   CheckedOutputPath(job);
   const std::shared_ptr<const Raster24> texture = JobTexture(job, std::move(texturePicture));
-  if (!photograph) photograph = ReadPictureByName(job.photo);
-  return ConvertInMemory(job, texture.get(), std::move(*photograph));
+  return ConvertInMemory(job, texture.get(), ReadPictureByName(job.photo));
 }
 
 }  // namespace vellumine

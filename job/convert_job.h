@@ -39,16 +39,13 @@ std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = Pipel
                           std::shared_ptr<const Raster24> texturePicture = nullptr);
 
 // The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows
-// them. `photograph`, when given, is job.photo already read (by a caller that reads the next
-// photograph while this one is drawn); `texturePicture` as for RunConvertJob. Fails as
-// RunConvertJob does.
+// them. `texturePicture` as for RunConvertJob. Fails as RunConvertJob does.
 struct ConvertedPictures {
   Raster24 photograph;
   Raster24 sketch;
   std::string path;  // the path written
 };
 ConvertedPictures RunConvertJobKeepingPictures(
-    const ConvertJob& job, std::optional<Raster24> photograph = std::nullopt,
-    std::shared_ptr<const Raster24> texturePicture = nullptr);
+    const ConvertJob& job, std::shared_ptr<const Raster24> texturePicture = nullptr);
 
 }  // namespace vellumine

@@ -27,11 +27,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/file_locations.h"
-#include "app/fit_picture_views.h"
 #include "app/frmView.h"
-#include "app/stroke_rules.h"
 #include "app/texture_folder.h"
+#include "base/profile_file.h"
+#include "document/file_locations.h"
+#include "document/fit_picture_views.h"
+#include "document/freehand_step.h"
+#include "document/stroke_rules.h"
 #include "engine/convert.h"
 #include "engine/texture_overlay.h"
 #include "formats/bmp.h"
@@ -40,7 +42,6 @@
 #include "platform/message_box.h"
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
-#include "platform/profile_file.h"
 
 namespace vellumine {
 namespace {
@@ -65,7 +66,7 @@ constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
-constexpr int kTimer2Interval = 5;  // ms
+constexpr int kTimer2Interval = 5;           // ms
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -124,13 +125,10 @@ Raster24 BrushOutline(int brushSize) {
 TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
     : QWidget(parent),
       setup_(setup),
-      ownDialogRunner_(setup.dialogRunner != nullptr ? nullptr
-                                                     : std::make_unique<FileDialogRunner>()),
       OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenPictureFilter), 1,
-                         setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
+                         *setup.dialogRunner),
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSavePictureFilter),
-                         kSaveStartFilter,
-                         setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
+                         kSaveStartFilter, *setup.dialogRunner),
       suiThemeManager1(this, UiStyle::MacOS) {
   setObjectName(QStringLiteral("OldForm"));
   setAcceptDrops(true);
@@ -632,12 +630,11 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
 }
 
 void TOldForm::FreehandStep(int X, int Y) {
-  if (!setup_.hooks.freehandStep) return;
   SketchSettings settings = ChosenSettings();
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
-  const PictureRect changed = setup_.hooks.freehandStep(
+  const PictureRect changed = vellumine::FreehandStep(
       document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
   const Raster24& sketch = document_.Sketch();
   if (&sketch != shown || sketch.Width() != width || sketch.Height() != height)
@@ -686,7 +683,6 @@ void TOldForm::FormShow() {
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
   suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
   suiComboBox2Change();
-  emit shownFirstTime();
 }
 
 void TOldForm::FormClose() {

@@ -157,9 +157,7 @@ TBatchForm::TBatchForm(TOldForm& mainWindow, FolderChooser* chooser)
                                Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(mainWindow),
       chooser_(chooser),
-      ownChooser_(chooser != nullptr ? nullptr : std::make_unique<FolderDialogRunner>()),
       suiThemeManager1(this, UiStyle::MacOS) {
-  if (chooser_ == nullptr) chooser_ = ownChooser_.get();
   setObjectName(QStringLiteral("BatchForm"));
   setWindowTitle(QString::fromLatin1(kCaption));
   setFixedSize(kClientWidth, kClientHeight);
@@ -421,15 +419,12 @@ bool TBatchForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void ConnectBatchWindow(TOldForm& mainWindow, FolderChooser* chooser) {
-  QObject::connect(&mainWindow, &TOldForm::shownFirstTime, &mainWindow, [&mainWindow, chooser] {
-    auto* form = new TBatchForm(mainWindow, chooser);
-    form->SetStyle(mainWindow.CurrentStyle());
-    QObject::connect(&mainWindow, &TOldForm::batchBarToggled, form,
-                     [form](bool shown) { form->setVisible(shown); });
-    QObject::connect(&mainWindow, &TOldForm::styleChanged, form, &TBatchForm::SetStyle);
-    QObject::connect(&mainWindow, &TOldForm::closing, form, &TBatchForm::StopRunAndWait);
-  });
+void ConnectBatchWindow(TOldForm& mainWindow, TBatchForm& batch) {
+  batch.SetStyle(mainWindow.CurrentStyle());
+  QObject::connect(&mainWindow, &TOldForm::batchBarToggled, &batch,
+                   [&batch](bool shown) { batch.setVisible(shown); });
+  QObject::connect(&mainWindow, &TOldForm::styleChanged, &batch, &TBatchForm::SetStyle);
+  QObject::connect(&mainWindow, &TOldForm::closing, &batch, &TBatchForm::StopRunAndWait);
 }
 
 }  // namespace vellumine

@@ -150,9 +150,8 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::WindowStaysOnTopHint),
       setup_(setup),
-      ownDialogRunner_(setup.dialogRunner ? nullptr : std::make_unique<FileDialogRunner>()),
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 1,
-                         setup.dialogRunner ? *setup.dialogRunner : *ownDialogRunner_),
+                         *setup.dialogRunner),
       suiThemeManager1(this, setup.mainWindow ? setup.mainWindow->CurrentStyle() : UiStyle::MacOS) {
   setObjectName(QStringLiteral("frmAnimate"));
   setWindowTitle(QString::fromUtf8(kCaption));

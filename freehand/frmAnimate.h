@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 #include "engine/raster24.h"
 #include "freehand/frame_store.h"
 #include "mail/send_sketch.h"
@@ -25,7 +25,7 @@ class TOldForm;
 // What the frames window needs from the program around it.
 struct AnimateFormSetup {
   TOldForm* mainWindow = nullptr;               // not owned; outlives the frames window
-  PictureDialogRunner* dialogRunner = nullptr;  // not owned; nullptr: the file dialogs
+  PictureDialogRunner* dialogRunner = nullptr;  // not owned, not null; outlives the window
   ComposerOpener openComposer;                  // empty: the mail composer
 };
 
@@ -109,7 +109,6 @@ class TAnimateForm : public QWidget {
   void SetCommandsEnabled(bool enabled);
 
   AnimateFormSetup setup_;
-  std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
   FrameStore frames_;
   // Whether the store's last frame is the sketch as it was at the previous capture, so that
   // the main window's account of what changed since then holds for it.

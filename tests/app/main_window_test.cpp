@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/file_locations.h"
-#include "app/fit_picture_views.h"
+#include "document/file_locations.h"
+#include "document/fit_picture_views.h"
 #include "engine/convert.h"
 #include "formats/bmp.h"
 #include "formats/picture_files.h"
@@ -634,10 +634,9 @@ TEST_F(MainWindowTest, ButtonsKeepTheirWidthInALargeWindow) {
     EXPECT_LE(button->width(), 160) << button->objectName().toStdString();
 }
 
-TEST_F(MainWindowTest, HooksOfTheComingWindowsAreSignalled) {
+TEST_F(MainWindowTest, FeatureWindowsAreSignalled) {
   AddSamplePicture();
-  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
-  QSignalSpy shown(window.get(), &TOldForm::shownFirstTime);
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
   QSignalSpy style(window.get(), &TOldForm::styleChanged);
   QSignalSpy batchBar(window.get(), &TOldForm::batchBarToggled);
   QSignalSpy record(window.get(), &TOldForm::recordAnimateToggled);
@@ -646,11 +645,10 @@ TEST_F(MainWindowTest, HooksOfTheComingWindowsAreSignalled) {
   QSignalSpy send(window.get(), &TOldForm::sendRequested);
   QSignalSpy closing(window.get(), &TOldForm::closing);
   window->show();
-  EXPECT_EQ(shown.count(), 1);
   ASSERT_EQ(style.count(), 1) << "the style read at start";
   window->hide();
   window->show();
-  EXPECT_EQ(shown.count(), 1) << "only the first show";
+  EXPECT_EQ(style.count(), 1) << "read at the first show only";
 
   Find<QComboBox>("suiComboBox2")->setCurrentIndex(2);
   EXPECT_EQ(style.last().at(0).value<UiStyle>(), UiStyle::DeepBlue);

@@ -21,8 +21,8 @@
 
 #include "batch/batch_naming.h"
 #include "batch/frmBatch.h"
-#include "job/convert_job.h"
 #include "formats/jpeg.h"
+#include "job/convert_job.h"
 #include "platform/folder_dialog.h"
 #include "tests/app/main_window_test_util.h"
 
@@ -92,12 +92,10 @@ class BatchWindowTest : public MainWindowTest {
 
   TBatchForm& StartWithBatch() {
     AddSamplePicture();
-    window =
-        std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
-    ConnectBatchWindow(*window, &folders);
+    window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
+    batch = new TBatchForm(*window, &folders);  // a child of the main window, deleted with it
+    ConnectBatchWindow(*window, *batch);
     window->show();
-    batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
-    if (batch == nullptr) ADD_FAILURE() << "no batch window after the first show";
     return *batch;
   }
 
@@ -189,17 +187,16 @@ TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
 
 TEST_F(BatchWindowTest, FollowsTheMainWindowsStyle) {
   AddSamplePicture();
-  // A style kept from the last run is applied before the batch window exists.
+  // A style kept from the last run, read at the main window's first show.
   {
     QFile settings(QPath("vellumine.INI"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Form]\nUIStyle=3\n");
   }
-  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
-  ConnectBatchWindow(*window, &folders);
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
+  batch = new TBatchForm(*window, &folders);
+  ConnectBatchWindow(*window, *batch);
   window->show();
-  batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
-  ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->Style(), UiStyle::Protein);
   EXPECT_EQ(batch->styleSheet(), StyleSheetOf(UiStyle::Protein));
   Find<QComboBox>("suiComboBox2")->setCurrentIndex(1);

@@ -1,12 +1,12 @@
 // The freehand step and the stroke rules, without widgets.
-#include "freehand/freehand_step.h"
+#include "document/freehand_step.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "app/stroke_rules.h"
+#include "document/stroke_rules.h"
 #include "engine/sketch_region.h"
 #include "tests/engine/engine_test_util.h"
 

@@ -1,4 +1,4 @@
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The picture document without a window: Open, Save, Clear, Convert and what freehand strokes
 // and batch results do to it.
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 
 #include <gtest/gtest.h>
 

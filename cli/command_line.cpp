@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/animate_job.h"
 #include "formats/ascii.h"
 
 namespace vellumine {
@@ -121,9 +122,9 @@ std::vector<std::string> ParseSketchOptions(std::span<const std::string> argumen
     } else if (argument == "--type") {
       request.type = ParseChoice(argument, value(), kTypes);
     } else if (argument == "--animate") {
-      request.animate = ParseNumber(argument, value(), 1, 100);
+      request.animate = ParseNumber(argument, value(), kMinAnimateFrames, kMaxAnimateFrames);
     } else if (argument == "--gif-size") {
-      request.gifSize = ParseNumber(argument, value(), 0, 10);
+      request.gifSize = ParseNumber(argument, value(), 0, kMaxGifSize);
     } else if (!extra || !extra(argument, value)) {
       throw UsageError("unknown option " + argument);
     }

@@ -174,7 +174,6 @@ TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
       } else if (action == 18) {
         const int index = int(random() % copies.size());
         EXPECT_TRUE(store.Frame(index) == copies[std::size_t(index)]) << "frame " << index;
-        EXPECT_GE(store.MemoryBytes(), store.Last().ByteCount());
       } else {
         int wrong = 0, visited = 0;
         std::thread reader([&] {

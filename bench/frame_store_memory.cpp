@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   }
   std::sort(rebuildMs.begin(), rebuildMs.end());
   std::printf("frames %d of %dx%d\n", store.Count(), sketch.Width(), sketch.Height());
-  std::printf("store bytes %.1f MiB (last frame held whole: %.1f MiB)\n",
+  std::printf("store bytes %.1f MiB (one frame: %.1f MiB)\n",
               double(store.MemoryBytes()) / (1 << 20), double(sketch.ByteCount()) / (1 << 20));
   std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
   std::printf("capture median %.1f ms, max %.1f ms, first %.1f ms\n",

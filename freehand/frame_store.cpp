@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -30,6 +31,8 @@ constexpr int kCompressionLevel = 3;
 // touch of a fresh 70 MB block otherwise costs more than the copy itself.
 constexpr std::size_t kMappedBlock = std::size_t(4) << 20;
 constexpr std::size_t kPixel = Raster24::kBytesPerPixel;
+// Frames, and changes, of at least this many pixels are rebuilt, and packed, in two bands at once.
+constexpr std::int64_t kTwoBandPixels = std::int64_t(1) << 20;
 
 }  // namespace
 
@@ -95,6 +98,32 @@ void Unpack(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::si
     throw std::runtime_error("a recorded frame could not be unpacked");
 }
 
+// Runs work(from, to) over 0 .. count - 1: with `split`, in two bands at once, the upper one on
+// a thread of its own; else in one. What either band throws reaches the caller.
+void InTwoBands(int count, bool split, const std::function<void(int, int)>& work) {
+  if (!split || count < 2) {
+    work(0, count);
+    return;
+  }
+  const int half = count / 2;
+  std::exception_ptr failure;
+  std::thread upper([&] {
+    try {
+      work(0, half);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    work(half, count);
+  } catch (...) {
+    upper.join();
+    throw;
+  }
+  upper.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 // Writes the pixels of `tile` (width x height) to `out`, rows `stride` bytes apart.
 void RebuildTile(const Tile* tile, std::uint8_t* out, std::size_t stride, int width, int height) {
   const std::size_t rowBytes = std::size_t(width) * kPixel;
@@ -142,10 +171,47 @@ FrameBox Difference(const std::uint8_t* before, const std::uint8_t* after, int w
   return box.right > box.left ? box : FrameBox{};
 }
 
+// The offset of the first byte in [from, to) that is not 255, or `to`.
+std::size_t FirstNotWhite(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+  for (; from + 8 <= to; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + from, 8);
+    if (word != ~std::uint64_t(0)) break;
+  }
+  while (from < to && bytes[from] == 255) ++from;
+  return from;
+}
+
+// One past the offset of the last byte in [from, to) that is not 255, or `from`.
+std::size_t LastNotWhiteEnd(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+  for (; to >= from + 8; to -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + to - 8, 8);
+    if (word != ~std::uint64_t(0)) break;
+  }
+  while (to > from && bytes[to - 1] == 255) --to;
+  return to;
+}
+
 bool AllWhite(const std::uint8_t* pixels, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (pixels[i] != 255) return false;
-  return true;
+  return FirstNotWhite(pixels, 0, size) == size;
+}
+
+// The smallest box holding every pixel of `frame` that is not white; empty for a white frame.
+FrameBox NotWhiteBox(const Raster24& frame) {
+  const std::size_t stride = frame.Stride();
+  int top = 0, bottom = frame.Height();
+  while (top < bottom && AllWhite(frame.Row(top), stride)) ++top;
+  while (bottom > top && AllWhite(frame.Row(bottom - 1), stride)) --bottom;
+  if (top == bottom) return {};
+  // Only the parts of a row outside the columns found so far can widen them.
+  std::size_t left = stride, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* row = frame.Row(y);
+    left = FirstNotWhite(row, 0, left);
+    right = LastNotWhiteEnd(row, std::max(left, right), stride);
+  }
+  return {int(left / kPixel), top, int((right + kPixel - 1) / kPixel), bottom};
 }
 
 // The version of a tile (width x height, `before` its pixels as `previous` holds them) whose
@@ -198,9 +264,8 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const FrameBox& b
   if (before != nullptr) record->rows = before->rows;
   if (box.right <= box.left || box.bottom <= box.top) return record;
   const std::size_t boxRow = std::size_t(box.right - box.left) * kPixel;
-  std::uint8_t old[kTileSide * kTileSide * kPixel], now[kTileSide * kTileSide * kPixel];
-  for (int row = box.top / kTileSide; row * kTileSide < box.bottom; ++row) {
-    if (cancel.load(std::memory_order_relaxed)) return nullptr;
+  const auto buildRow = [&](int row) {
+    std::uint8_t old[kTileSide * kTileSide * kPixel], now[kTileSide * kTileSide * kPixel];
     auto& shared = record->rows[std::size_t(row)];
     auto tiles = shared ? std::make_shared<std::vector<TilePointer>>(*shared)
                         : std::make_shared<std::vector<TilePointer>>(std::size_t(record->across));
@@ -226,8 +291,16 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const FrameBox& b
     if (shared ? *tiles != *shared
                : std::any_of(tiles->begin(), tiles->end(), [](const auto& t) { return t; }))
       shared = std::move(tiles);
-  }
-  return record;
+  };
+  const int firstRow = box.top / kTileSide;
+  InTwoBands((box.bottom - 1) / kTileSide + 1 - firstRow,
+             std::int64_t(box.right - box.left) * (box.bottom - box.top) >= kTwoBandPixels,
+             [&](int from, int to) {
+               for (int row = firstRow + from;
+                    row < firstRow + to && !cancel.load(std::memory_order_relaxed); ++row)
+                 buildRow(row);
+             });
+  return cancel.load(std::memory_order_relaxed) ? nullptr : record;
 }
 
 void ReleaseBlock(std::uint8_t* data, std::size_t capacity) {
@@ -259,9 +332,12 @@ Raster24 FrameSnapshot::Frame(int index) const {
   const FrameRecord& record = At(index);
   ThrowIfLost(record);
   Raster24 frame = Raster24::WithUndefinedPixels(record.width, record.height);
-  for (int row = 0; row < record.down; ++row)
-    for (int column = 0; column < record.across; ++column)
-      RebuildTileInto(record, column, row, frame);
+  InTwoBands(record.down, std::int64_t(record.width) * record.height >= kTwoBandPixels,
+             [&record, &frame](int from, int to) {
+               for (int row = from; row < to; ++row)
+                 for (int column = 0; column < record.across; ++column)
+                   RebuildTileInto(record, column, row, frame);
+             });
   return frame;
 }
 
@@ -443,7 +519,8 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
   capture.whole = afterLoss || sizes_.empty() || sizes_.back().width != frame.Width() ||
                   sizes_.back().height != frame.Height();
   if (capture.whole) {
-    capture.box = {0, 0, frame.Width(), frame.Height()};
+    // Built on white: only what is not white is copied.
+    capture.box = NotWhiteBox(frame);
   } else {
     const FrameBox within{
         std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
@@ -456,13 +533,9 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
   sizes_.reserve(sizes_.size() + 1);
   if (bytes != 0) {
     capture.pixels = TakeRoom(bytes);
-    if (capture.whole) {
-      std::memcpy(capture.pixels.data, frame.Data(), bytes);
-    } else {
-      for (int y = capture.box.top; y < capture.box.bottom; ++y)
-        std::memcpy(capture.pixels.data + std::size_t(y - capture.box.top) * boxRow,
-                    frame.Row(y) + std::size_t(capture.box.left) * kPixel, boxRow);
-    }
+    for (int y = capture.box.top; y < capture.box.bottom; ++y)
+      std::memcpy(capture.pixels.data + std::size_t(y - capture.box.top) * boxRow,
+                  frame.Row(y) + std::size_t(capture.box.left) * kPixel, boxRow);
   }
   Queue(std::move(capture));
   sizes_.push_back({frame.Width(), frame.Height()});

@@ -311,8 +311,10 @@ void TAnimateForm::WriteAnimatedGif(const std::string& path) {
     vellumine::WriteAnimatedGif(path, GifFrames{frames_.Count(), {}}, width, height);
     return;
   }
-  const GifFrames frames{frames_.Count(),
-                         [this](const GifFrameVisitor& visit) { frames_.ForEachFrame(visit); }};
+  // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
+  const FrameSnapshot snapshot = frames_.Snapshot();
+  const GifFrames frames{
+      snapshot.Count(), [snapshot](const GifFrameVisitor& visit) { snapshot.ForEachFrame(visit); }};
   SetCommandsEnabled(false);
   try {
     WriteWithProgress(this, frames.count, [&](const GifProgress& progress) {

@@ -56,10 +56,10 @@ class FrameSnapshot {
 //
 // A capture only copies the pixels it is told changed; a worker thread of the store compares
 // them with the frame before, finds the tiles that really changed and compresses them, one
-// capture at a time in order, so that the caller is not held up. The copies waiting for it are
-// bounded (kPendingLimit by default): past that, Append waits for room. Everything that reads
-// frames waits for the waiting copies to be packed. A store is used from one thread; a Snapshot
-// taken there may be read from any other.
+// capture at a time in order (a large one on two threads), so that the caller is not held up. The
+// copies waiting for it are bounded (kPendingLimit by default): past that, Append waits for room.
+// Everything that reads frames waits for the waiting copies to be packed. A store is used from one
+// thread; a Snapshot taken there may be read from any other.
 class FrameStore {
  public:
   // Bytes of copies that may wait for the worker before Append waits for room (one copy larger

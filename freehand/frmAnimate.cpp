@@ -239,7 +239,11 @@ void TAnimateForm::SetStyle(UiStyle style) {
 
 void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& changed) {
   const int count = frames_.Count();
-  if (lastIsPreviousCapture_)
+  const bool changedHolds = lastIsPreviousCapture_;
+  // A capture that fails has taken the main window's account of the changes with it: the next
+  // one takes the whole sketch.
+  lastIsPreviousCapture_ = false;
+  if (changedHolds)
     frames_.Append(sketch, FrameBox{changed.left, changed.top, changed.right, changed.bottom});
   else
     frames_.Append(sketch);

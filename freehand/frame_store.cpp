@@ -24,8 +24,8 @@ namespace {
 // unpacking it whole.
 constexpr int kTileSide = 64;
 constexpr int kMaxPatchDepth = 8;
-// zstd's default level: on sketch tiles it packs about a quarter tighter than level 1 at about
-// the same speed (bench/frame_store_memory).
+// zstd's default level: on large brush strokes it packed about a quarter tighter than level 1 at
+// about the same speed (bench/frame_store_memory).
 constexpr int kCompressionLevel = 3;
 // Copy blocks this large are mapped on their own so that huge pages can back them: the first
 // touch of a fresh 70 MB block otherwise costs more than the copy itself.

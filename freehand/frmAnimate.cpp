@@ -239,7 +239,11 @@ void TAnimateForm::SetStyle(UiStyle style) {
 
 void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& changed) {
   const int count = frames_.Count();
-  if (lastIsPreviousCapture_)
+  const bool changedHolds = lastIsPreviousCapture_;
+  // A capture that fails has taken the main window's account of the changes with it: the next
+  // one takes the whole sketch.
+  lastIsPreviousCapture_ = false;
+  if (changedHolds)
     frames_.Append(sketch, FrameBox{changed.left, changed.top, changed.right, changed.bottom});
   else
     frames_.Append(sketch);
@@ -311,8 +315,10 @@ void TAnimateForm::WriteAnimatedGif(const std::string& path) {
     vellumine::WriteAnimatedGif(path, GifFrames{frames_.Count(), {}}, width, height);
     return;
   }
-  const GifFrames frames{frames_.Count(),
-                         [this](const GifFrameVisitor& visit) { frames_.ForEachFrame(visit); }};
+  // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
+  const FrameSnapshot snapshot = frames_.Snapshot();
+  const GifFrames frames{
+      snapshot.Count(), [snapshot](const GifFrameVisitor& visit) { snapshot.ForEachFrame(visit); }};
   SetCommandsEnabled(false);
   try {
     WriteWithProgress(this, frames.count, [&](const GifProgress& progress) {

@@ -42,10 +42,10 @@ struct GifWriteCancelled {};
 // thumbnails, played back in the preview every 500 ms, and written as an animated GIF by
 // "&Save Animate" and "&Mail to" at the size chosen with TrackBar1.
 //
-// Frames are kept in a FrameStore (compressed differences); each row also holds its thumbnail
-// and its preview picture, made when the frame was captured, so that painting never rebuilds a
-// frame. While a GIF is written the store is read on a worker thread behind an
-// application-modal progress dialog, so no stroke, Clear or deletion can change it meanwhile.
+// Frames are kept in a FrameStore (compressed tiles shared between frames); each row also holds
+// its thumbnail and its preview picture, made when the frame was captured, so that painting
+// never rebuilds a frame. A GIF is written from a snapshot of the store, read on a worker thread
+// behind a progress dialog.
 class TAnimateForm : public QWidget {
   Q_OBJECT
 

@@ -3,11 +3,7 @@
 #include <QStringList>
 
 #include "app/file_locations.h"
-#include "app/frmOld.h"
-#include "batch/frmBatch.h"
-#include "freehand/freehand_step.h"
-#include "freehand/frmAnimate.h"
-#include "mail/send_to.h"
+#include "app/program_windows.h"
 #include "platform/application.h"
 #include "platform/folder_dialog.h"
 #include "platform/picture_dialog.h"
@@ -20,6 +16,7 @@ int main(int argc, char** argv) {
   return vellumine::Application::RunGuarded([] {
     const std::string folder = vellumine::ProgramFolder();
     vellumine::FileDialogRunner dialogs;
+    vellumine::FolderDialogRunner folders;
     // "vellumine PHOTO" opens PHOTO in place of the sample picture (a file manager's "Open with").
     const QStringList arguments = QApplication::arguments();
     const std::string photo =
@@ -29,18 +26,8 @@ int main(int argc, char** argv) {
     setup.settingsPath = vellumine::SettingsFilePath(folder);
     setup.dialogRunner = &dialogs;
     setup.startPicture = photo;
-    setup.hooks.freehandStep = vellumine::FreehandStep;
-    // The later windows (freehand/, batch/, mail/) are wired here: their services go into
-    // setup.hooks, and they connect to the main window's signals once it exists.
-    vellumine::FolderDialogRunner folders;
-    vellumine::TOldForm window(setup);
-    vellumine::ConnectBatchWindow(window, &folders);
-    vellumine::ConnectSendTo(window);
-    // The frames window, hidden until "Record  Animate" is ticked; destroyed before the main
-    // window.
-    vellumine::TAnimateForm frames({&window, &dialogs, {}});
-    vellumine::ConnectFramesWindow(window, frames);
-    window.show();
+    vellumine::ProgramWindows windows(setup, &folders);
+    windows.Main().show();
     return QApplication::exec();
   });
 }

@@ -110,6 +110,13 @@ void SourceListBox::SetHorizontalExtent(int extent) {
 }
 
 void SourceListBox::updateGeometries() {
+  // The extent alone decides the scroll bar: left to the base class, which measures the entries
+  // itself, the two disagreed (an extent kept after deletions, a narrow first entry) and hid and
+  // showed the bar in turn without end. A shown bar only narrows the viewport's height, so this
+  // settles.
+  const Qt::ScrollBarPolicy policy =
+      extent_ > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
   QListWidget::updateGeometries();
   QScrollBar* bar = horizontalScrollBar();
   bar->setPageStep(viewport()->width());

@@ -21,8 +21,8 @@
 
 #include "batch/batch_naming.h"
 #include "batch/frmBatch.h"
-#include "job/convert_job.h"
 #include "formats/jpeg.h"
+#include "job/convert_job.h"
 #include "platform/folder_dialog.h"
 #include "tests/app/main_window_test_util.h"
 
@@ -319,6 +319,32 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   // A removed entry can be added again.
   AddFolder(photos_.path().toStdString());
   EXPECT_EQ(list->count(), 5);
+}
+
+// Deleting entries keeps the extent measured at the last Add; the list box must settle with it
+// (the base class's own scroll range once disagreed and the two hid and showed the scroll bar in
+// turn forever).
+TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
+  TBatchForm& form = StartWithBatch();
+  CopyPhoto("chelsea.jpg", "a-very-long-name-wider-than-the-list-box.jpg");
+  CopyPhoto("chelsea.jpg", "b.jpg");
+  AddFolder(photos_.path().toStdString());
+  auto* list = static_cast<SourceListBox*>(In<QListWidget>("ListBox1"));
+  form.show();
+  QApplication::processEvents();
+  const int extent = list->HorizontalExtent();
+  ASSERT_GT(extent, list->viewport()->width());
+  for (int remaining : {1, 0}) {
+    list->selectAll();
+    if (remaining == 1) list->item(1)->setSelected(false);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->count(), remaining);
+    EXPECT_EQ(list->HorizontalExtent(), extent);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+  }
 }
 
 TEST_F(BatchWindowTest, ClickOrKeyboardMoveOpensTheEntryAndErrorsGoToTheErrorBox) {

@@ -148,6 +148,9 @@ class TOldForm : public QWidget {
   void suiRadioButton1Click();
   void suitempTrackBar1Change();
   void suitempTrackBar2Change();
+  // The "Brush:" box left or confirmed with Enter: a radius from 1 to 62 becomes the brush;
+  // anything else is replaced by the brush's own number.
+  void Edit3Exit();
   void suitempTrackBar3Change();
   void suitempPageControl1Change();
   void Image1DblClick();
@@ -195,6 +198,8 @@ class TOldForm : public QWidget {
   std::string TextureFolder() const;
   const Raster24* ChosenTexture() const;
   void SetStatusText(const QString& text);
+  // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
+  void SetBrushSize(int size);
   void SourceChanged();
   void SketchChanged();
 

@@ -341,9 +341,9 @@ void TAnimateForm::suiButton1Click() {
     return;
   }
   if (setup_.openComposer)
-    MailAnimation(folder, this, setup_.openComposer);
+    MailAnimation(folder, this, setup_.mainWindow, setup_.openComposer);
   else
-    MailAnimation(folder, this);
+    MailAnimation(folder, this, setup_.mainWindow);
 }
 
 void TAnimateForm::FormShow() {

@@ -123,6 +123,7 @@ Raster24 BrushOutline(int brushSize) {
 TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
     : QWidget(parent),
       setup_(setup),
+      folders_(setup.settingsPath),
       ownDialogRunner_(setup.dialogRunner != nullptr ? nullptr
                                                      : std::make_unique<FileDialogRunner>()),
       OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenPictureFilter), 1,
@@ -133,6 +134,8 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
       suiThemeManager1(this, UiStyle::MacOS) {
   setObjectName(QStringLiteral("OldForm"));
   setAcceptDrops(true);
+  OpenPictureDialog1.RememberFoldersIn(folders_, DialogPlace::OpenPicture);
+  SavePictureDialog1.RememberFoldersIn(folders_, DialogPlace::SavePicture);
   CreateControls();
   ConnectHandlers();
 

@@ -12,6 +12,7 @@
 #include "engine/texture_overlay.h"
 #include "formats/picture_files.h"
 #include "platform/picture_dialog.h"
+#include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
 
 class QButtonGroup;
@@ -127,6 +128,8 @@ class TOldForm : public QWidget {
   void SetRecordAnimate(bool ticked);
   bool IsPenDown() const { return PenDown; }
   int CurrentMoveCount() const { return MoveCount; }
+  // The folder each of the program's dialogs starts in, kept in the settings file.
+  RememberedFolders& Folders() { return folders_; }
   // The style of the main window's theme manager.
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
   QString StatusText() const;
@@ -205,6 +208,7 @@ class TOldForm : public QWidget {
 
   MainWindowSetup setup_;
   PictureDocument document_;
+  RememberedFolders folders_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
   bool PenDown = false;

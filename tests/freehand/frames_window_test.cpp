@@ -332,6 +332,12 @@ TEST_F(FramesWindowTest, SaveAnimateWritesTheFramesAtTheChosenSize) {
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[1].fileName, QPath("drawing.gif"));
   EXPECT_FALSE(QFileInfo::exists(QPath("drawing.gif")));
+
+  // The dialog starts at home the first time, and in the folder chosen last ever after.
+  EXPECT_EQ(dialogs.shown[0].initialDir, QDir::homePath());
+  EXPECT_EQ(dialogs.shown[1].initialDir + "/", QString::fromStdString(Folder()));
+  EXPECT_EQ(RememberedFolders(SettingsPath()).StartFolder(DialogPlace::SaveAnimation, "") + "/",
+            Folder());
 }
 
 TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {

@@ -45,12 +45,19 @@ void SendWithXdgEmail(const MailMessage& message, MailHandOffDone done) {
   process->setArguments(arguments);
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
-  const auto pending = std::make_shared<MailHandOffDone>(std::move(done));
-  const auto tell = [pending](const MailHandOffResult& result) {
-    if (!*pending) return;
-    const MailHandOffDone once = std::move(*pending);
-    *pending = nullptr;
-    once(result);
+  // Each outcome is told once: "handed over" at most once, a failure at most once, and nothing
+  // after a failure.
+  struct Hearing {
+    MailHandOffDone done;
+    bool toldHandedOver = false;
+    bool toldFailure = false;
+  };
+  const auto hearing = std::make_shared<Hearing>(Hearing{std::move(done)});
+  const auto tell = [hearing](const MailHandOffResult& result) {
+    bool& told = result.handedOver ? hearing->toldHandedOver : hearing->toldFailure;
+    if (told || hearing->toldFailure) return;
+    told = true;
+    hearing->done(result);
   };
   auto* starting = new QTimer(process);
   starting->setSingleShot(true);

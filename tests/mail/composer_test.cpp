@@ -238,7 +238,7 @@ TEST(Composer, OpenedFromTheFramesWindowItIsCentredOnTheMainWindow) {
   OpenMailComposer(&frames, &mainWindow, "/tmp/sketch.gif");
 }
 
-TEST(Composer, TheStatusFollowsTheHandOffAndAnAnswerAfterClosingIsDropped) {
+TEST(Composer, TheStatusFollowsTheHandOffEvenALateFailureButNotAfterClosing) {
   std::vector<MailHandOffDone> pending;
   RecordedBoxes boxes;
   auto composer = std::make_unique<TMailForm>(
@@ -250,12 +250,18 @@ TEST(Composer, TheStatusFollowsTheHandOffAndAnAnswerAfterClosingIsDropped) {
   ASSERT_EQ(pending.size(), 1u);
   pending[0]({true, {}});
   EXPECT_EQ(composer->StatusText(), "The message was handed to the mail program.");
+  EXPECT_TRUE(boxes.errors.empty());
+  // xdg-email, still running when the message counted as handed over, failed after all.
+  pending[0]({false, "late"});
+  EXPECT_EQ(composer->StatusText(), "No mail program could be started.");
+  EXPECT_EQ(boxes.errors, std::vector<QString>{"No mail program could be started.\nlate"});
 
   QTest::mouseClick(Find<QPushButton>(*composer, "Button1"), Qt::LeftButton);
   composer.reset();
   ASSERT_EQ(pending.size(), 2u);
   pending[1]({false, "too late"});
-  EXPECT_TRUE(boxes.errors.empty() && boxes.messages.empty());
+  EXPECT_EQ(boxes.errors.size(), 1u);
+  EXPECT_TRUE(boxes.messages.empty());
 }
 
 // An xdg-email that does not hand the message over: none on PATH, one that cannot be started,

@@ -232,13 +232,18 @@ QString TBatchForm::LastRunText() const {
   return Label1->text();
 }
 
-std::optional<QString> TBatchForm::ChooseFolder() {
-  return chooser_->Run(this, QString::fromLatin1(kChooserTitle), QDir::homePath());
+std::optional<QString> TBatchForm::ChooseFolder(DialogPlace place) {
+  RememberedFolders& folders = main_.Folders();
+  const std::optional<QString> chosen =
+      chooser_->Run(this, QString::fromLatin1(kChooserTitle),
+                    FromPath(folders.StartFolder(place, ToPath(QDir::homePath()))));
+  if (chosen) folders.Remember(place, ToPath(*chosen));
+  return chosen;
 }
 
 void TBatchForm::SpeedButton2Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) {
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchSources)) {
     findall(ToPath(*folder), sources_);
     AddNewEntriesToListBox();
   }
@@ -254,7 +259,8 @@ void TBatchForm::AddNewEntriesToListBox() {
 
 void TBatchForm::Button1Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) Edit1->setText(*folder);
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchOut))
+    Edit1->setText(*folder);
 }
 
 void TBatchForm::ListBox1Click() {

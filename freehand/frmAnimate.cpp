@@ -160,6 +160,8 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
   // The program ends when the main window closes, whether or not this window is shown.
   setAttribute(Qt::WA_QuitOnClose, false);
   SavePictureDialog1.SetDefaultExtension(QStringLiteral("gif"));
+  if (setup_.mainWindow != nullptr)
+    SavePictureDialog1.RememberFoldersIn(setup_.mainWindow->Folders(), DialogPlace::SaveAnimation);
   CreateControls();
 }
 
@@ -347,9 +349,9 @@ void TAnimateForm::suiButton1Click() {
     return;
   }
   if (setup_.openComposer)
-    MailAnimation(folder, this, setup_.openComposer);
+    MailAnimation(folder, this, setup_.mainWindow, setup_.openComposer);
   else
-    MailAnimation(folder, this);
+    MailAnimation(folder, this, setup_.mainWindow);
 }
 
 void TAnimateForm::FormShow() {

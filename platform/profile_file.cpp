@@ -111,11 +111,21 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
 
 }  // namespace
 
+bool IsProfileValue(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos && Trim(value) == value;
+}
+
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                    int defaultValue) {
+  const std::optional<std::string> value = ReadProfileString(path, section, key);
+  return value ? ParseWholeNumber(*value).value_or(defaultValue) : defaultValue;
+}
+
+std::optional<std::string> ReadProfileString(const std::string& path, const std::string& section,
+                                             const std::string& key) {
   bool exists = false;
   const std::optional<ProfileText> text = ReadProfileText(path, exists);
-  if (!text) return defaultValue;
+  if (!text) return std::nullopt;
   bool inSection = false;
   for (const std::string& line : text->lines) {
     if (const auto name = SectionName(line)) {
@@ -124,10 +134,9 @@ int ReadProfileInt(const std::string& path, const std::string& section, const st
       continue;
     }
     if (!inSection) continue;
-    if (const auto value = KeyValue(line, key))
-      return ParseWholeNumber(*value).value_or(defaultValue);
+    if (const auto value = KeyValue(line, key)) return std::string(*value);
   }
-  return defaultValue;
+  return std::nullopt;
 }
 
 ProfileWriteError::ProfileWriteError(const std::string& path)
@@ -135,6 +144,13 @@ ProfileWriteError::ProfileWriteError(const std::string& path)
 
 void WriteProfileInt(const std::string& path, const std::string& section, const std::string& key,
                      int value) {
+  WriteProfileString(path, section, key, std::to_string(value));
+}
+
+void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!IsProfileValue(value))
+    throw std::invalid_argument("a profile value cannot hold a line end or blanks at its ends");
   ProfileText text;
   bool exists = false;
   if (auto existing = ReadProfileText(path, exists)) {
@@ -144,7 +160,7 @@ void WriteProfileInt(const std::string& path, const std::string& section, const 
     throw ProfileWriteError(path);
   }
   const std::size_t originalLineCount = text.lines.size();
-  const std::string keyLine = key + "=" + std::to_string(value);
+  const std::string keyLine = key + "=" + value;
 
   // Find the section, its key line and its last non-blank line.
   std::optional<std::size_t> sectionLine, valueLine;

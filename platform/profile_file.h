@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vellumine {
 
@@ -13,6 +15,11 @@ namespace vellumine {
 // hexadecimal after a leading "0x" ("0x2F"); a value outside 32 bits is not a whole number.
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                    int defaultValue);
+
+// The text stored under section/key, without the blanks around it; nullopt when the file,
+// section or key is missing.
+std::optional<std::string> ReadProfileString(const std::string& path, const std::string& section,
+                                             const std::string& key);
 
 // Raised when the profile file cannot be written; what() is "Unable to write to <path>".
 class ProfileWriteError : public std::runtime_error {
@@ -27,5 +34,13 @@ class ProfileWriteError : public std::runtime_error {
 // it as it was. Throws ProfileWriteError.
 void WriteProfileInt(const std::string& path, const std::string& section, const std::string& key,
                      int value);
+
+// Whether `value` reads back as written: no line end in it and no blank at either end.
+bool IsProfileValue(std::string_view value);
+
+// Stores `value` as text under section/key, as WriteProfileInt does. A value that would not read
+// back as written (IsProfileValue false) raises std::invalid_argument and writes nothing.
+void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace vellumine

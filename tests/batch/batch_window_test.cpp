@@ -283,6 +283,23 @@ TEST_F(BatchWindowTest, SelectOutDirectoryFillsTheOutFolderAndCancelKeepsIt) {
   EXPECT_EQ(folders.titles.back(), "Please select the directory");
 }
 
+TEST_F(BatchWindowTest, EachFolderChooserStartsWhereItLastChoseAndKeepsItForTheNextRun) {
+  StartWithBatch();
+  const std::string root = photos_.path().toStdString();
+  AddFolder(root);
+  folders.answers.push_back(QString::fromStdString(Out()));
+  In<QPushButton>("Button1")->click();
+  folders.answers = {std::nullopt, std::nullopt};
+  In<QPushButton>("Button2")->click();
+  In<QPushButton>("Button1")->click();
+  const QString home = QDir::homePath();
+  EXPECT_EQ(folders.starts, (std::vector<QString>{home, home, QString::fromStdString(root),
+                                                  QString::fromStdString(Out())}));
+  const RememberedFolders nextRun(SettingsPath());
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchSources, ""), root);
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchOut, ""), Out());
+}
+
 TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   TBatchForm& form = StartWithBatch();
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})

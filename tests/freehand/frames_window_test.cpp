@@ -32,6 +32,7 @@ class FramesWindowTest : public MainWindowTest {
  protected:
   struct ComposerCall {
     QWidget* owner;
+    QWidget* centreOn;
     QString path;
   };
 
@@ -41,10 +42,10 @@ class FramesWindowTest : public MainWindowTest {
     Start();
     window->OpenPicture(File("photo.bmp"));
     ASSERT_TRUE(boxes.errors.empty());
-    frames = std::make_unique<TAnimateForm>(
-        AnimateFormSetup{window.get(), &dialogs, [this](QWidget* owner, const QString& path) {
-                           composerCalls.push_back({owner, path});
-                         }});
+    frames = std::make_unique<TAnimateForm>(AnimateFormSetup{
+        window.get(), &dialogs, [this](QWidget* owner, QWidget* centreOn, const QString& path) {
+          composerCalls.push_back({owner, centreOn, path});
+        }});
     ConnectFramesWindow(*window, *frames);
   }
   void TearDown() override { frames.reset(); }
@@ -331,6 +332,12 @@ TEST_F(FramesWindowTest, SaveAnimateWritesTheFramesAtTheChosenSize) {
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[1].fileName, QPath("drawing.gif"));
   EXPECT_FALSE(QFileInfo::exists(QPath("drawing.gif")));
+
+  // The dialog starts at home the first time, and in the folder chosen last ever after.
+  EXPECT_EQ(dialogs.shown[0].initialDir, QDir::homePath());
+  EXPECT_EQ(dialogs.shown[1].initialDir + "/", QString::fromStdString(Folder()));
+  EXPECT_EQ(RememberedFolders(SettingsPath()).StartFolder(DialogPlace::SaveAnimation, "") + "/",
+            Folder());
 }
 
 TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {
@@ -378,6 +385,7 @@ TEST_F(FramesWindowTest, MailToWritesSketchGifThenOpensTheComposer) {
     QTest::mouseClick(FindInFrames<QPushButton>("suiButton1"), Qt::LeftButton);
     ASSERT_EQ(composerCalls.size(), std::size_t(time + 1));
     EXPECT_EQ(composerCalls.back().owner, frames.get());
+    EXPECT_EQ(composerCalls.back().centreOn, window.get()) << "centred on the main window";
     EXPECT_EQ(composerCalls.back().path, QPath("sketch.gif"));
     EXPECT_TRUE(ReadGif(File("sketch.gif")).frames == ExpectedIndices(copies, 401, 301));
     // The second time overwrites it with four frames.

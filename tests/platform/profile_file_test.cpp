@@ -114,6 +114,27 @@ TEST_F(ProfileFileTest, NegativeValuesAreWrittenInDecimal) {
   EXPECT_EQ(ReadAll(Path()), "[Form]\nUIStyle=-1\n");
 }
 
+TEST_F(ProfileFileTest, TextValuesReadBackAsWrittenAndThoseThatWouldNotAreRefused) {
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "OpenPicture"), std::nullopt) << "no file";
+  const std::string before = "; mine\n[Form]\nUIStyle=3\n";
+  WriteAll(Path(), before);
+  const std::string folder = "/home/ann/My Photos=2024 \xC3\xA9t\xC3\xA9";
+  WriteProfileString(Path(), "Folders", "OpenPicture", folder);
+  const std::string after = before + "[Folders]\nOpenPicture=" + folder + "\n";
+  EXPECT_EQ(ReadAll(Path()), after);
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "OpenPicture"), folder);
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "SavePicture"), std::nullopt);
+  EXPECT_EQ(ReadProfileString(Path(), "Form", "UIStyle"), "3");
+
+  // A line end would break the file; blanks at the ends would be lost when read.
+  for (const char* value : {"/a\nb", "/a\rb", " /a", "/a\t"}) {
+    EXPECT_FALSE(IsProfileValue(value));
+    EXPECT_THROW(WriteProfileString(Path(), "Folders", "SavePicture", value),
+                 std::invalid_argument);
+  }
+  EXPECT_EQ(ReadAll(Path()), after);
+}
+
 TEST_F(ProfileFileTest, WriteFailureSaysWhichFileAndKeepsTheOldOne) {
   const std::string missingFolder = Folder() + "/missing/vellumine.INI";
   try {

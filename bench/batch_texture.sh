@@ -3,11 +3,12 @@
 # vellumine-convert with the same texture once per photograph: 8 photographs of 24 megapixels and a
 # 24-megapixel texture, in paired runs (xargs, batch, xargs, batch, ...). Prints each run's wall
 # time, the medians and their ratio (batch / xargs).
-# usage: bench/batch_texture.sh [BUILD_DIR] [RUNS]
+# usage: bench/batch_texture.sh [BUILD_DIR] [RUNS]   (BATCH=path: another vellumine-batch to time)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 runs=${2:-5}
+batch=${BATCH:-$build/vellumine-batch}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 photo=$build/bench-photo-24mp-q90.jpg
@@ -27,7 +28,7 @@ for run in $(seq "$runs"); do
       xargs -P2 -I{} "$1" --texture "$2/texture.jpg" --stretch {} "$2/out/{}"' \
       xargs "$build/vellumine-convert" "$work")")
   rm -rf "$work/out" && mkdir "$work/out"
-  batch_wall+=("$(wall "$build/vellumine-batch" --texture "$work/texture.jpg" --stretch \
+  batch_wall+=("$(wall "$batch" --texture "$work/texture.jpg" --stretch \
       --out "$work/out" "$work/photos")")
   echo "run $run: xargs -P2 ${xargs_wall[-1]} s, batch ${batch_wall[-1]} s"
 done

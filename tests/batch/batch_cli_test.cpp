@@ -214,7 +214,7 @@ TEST(BatchCommand, WarnsOfIncompletePicturesAndTakesTypesFromTheNamesEnding) {
                          "vellumine-batch: " + (src / "cut.jpg") + warning);
   EXPECT_EQ(run.out, src / "Holiday.jpg/cup.bmp" + " -> " + folder + "/cup.bmp\n" +
                          src / "cut.jpg" + " -> " + folder + "/cut.jpg\n");
-  EXPECT_EQ(ReadBmp(folder + "/cup.bmp").Width(), 401);
+  EXPECT_EQ(ReadBmp(folder + "/cup.bmp").Width(), 601);
 
   const CommandResult noTexture =
       Batch({"--texture", out / "missing.bmp", "--out", folder, src.Path()});

@@ -408,11 +408,22 @@ void TOldForm::SketchChanged() {
 
 void TOldForm::OpenPicture(const std::string& path) {
   const BusyCursor busy;
+  PictureReadNotes notes;
   try {
-    document_.Open(path);
+    notes = document_.Open(path);
   } catch (...) {
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
+  }
+  // An incomplete picture is said in the status bar until something else is said there; the
+  // next complete picture puts back what was there before.
+  if (notes.incomplete) {
+    if (StatusText() != incompleteWarning_) statusBeforeWarning_ = StatusText();
+    incompleteWarning_ = FromPath(path) + QStringLiteral(": ") +
+                         QString::fromLatin1(kIncompletePictureWarning) + QLatin1Char('.');
+    SetStatusText(incompleteWarning_);
+  } else if (!incompleteWarning_.isEmpty() && StatusText() == incompleteWarning_) {
+    SetStatusText(statusBeforeWarning_);
   }
   SketchChanged();
   SourceChanged();

@@ -261,6 +261,8 @@ class TOldForm : public QWidget {
   QPushButton* Button6 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QString incompleteWarning_;    // the status text said for the last incomplete picture
+  QString statusBeforeWarning_;  // the status text it replaced
 
   PictureDialog OpenPictureDialog1;
   PictureDialog SavePictureDialog1;

@@ -1,6 +1,5 @@
 #include "formats/bmp.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "formats/dib_layout.h"
 #include "formats/limits.h"
 #include "formats/picture_error.h"
+#include "formats/picture_input.h"
 
 namespace vellumine {
 namespace {
@@ -402,15 +402,13 @@ Raster24 ReadBmp(const std::string& path) {
   const auto fail = [&](const std::string& reason) -> Raster24 {
     ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ErrnoReason(errno));
+  const int fd = OpenPictureFile(path);
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
   struct stat info {};
   if (fstat(fd, &info) != 0) return fail(ErrnoReason(errno));
-  if (S_ISDIR(info.st_mode)) return fail(ErrnoReason(EISDIR));
   if (std::uint64_t(info.st_size) > kMaxFileBytes)
     return fail("file too large: " + std::to_string(info.st_size) + " bytes");
 
@@ -438,8 +436,12 @@ Raster24 ReadBmp(const std::string& path) {
 std::optional<PictureSize> ReadBmpSize(const std::string& path) {
   constexpr std::size_t kSizeEnd = dib::kFileHeaderSize + 12;  // past the info header's height
   std::uint8_t bytes[kSizeEnd];
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  int fd = -1;
+  try {
+    fd = OpenPictureFile(path);
+  } catch (const PictureFileError&) {
+    return std::nullopt;
+  }
   const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
   close(fd);
   if (got != ssize_t(sizeof bytes) || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
@@ -449,14 +451,14 @@ std::optional<PictureSize> ReadBmpSize(const std::string& path) {
   return PictureSize{GetI32(h + 4), height < 0 ? -height : height};
 }
 
-void WriteBmp(const std::string& path, const Raster24& picture) {
+std::string WriteBmp(const WriteTarget& target, const Raster24& picture) {
   const int width = picture.Width(), height = picture.Height();
-  CheckWritable(path, width, height);
+  CheckWritable(target.path, width, height);
   const std::uint64_t rowBytes = dib::RowBytes24(width);
   const int chunkRows = ChunkRows(width, height);
   std::vector<std::uint8_t> chunk(std::size_t(rowBytes) * std::size_t(chunkRows));
 
-  AtomicFile file(path);
+  AtomicFile file(target);
   const auto header = BmpHeader(width, height);
   file.Reserve(header.size() + rowBytes * std::uint64_t(height));
   file.Write(header.data(), header.size());
@@ -467,11 +469,11 @@ void WriteBmp(const std::string& path, const Raster24& picture) {
       dib::PackRow24(picture.Row(row), width, chunk.data() + used);
     file.Write(chunk.data(), used);
   }
-  file.Commit();
+  return file.Commit();
 }
 
 struct BmpRowWriter::State {
-  State(const std::string& path, int w, int h) : file(path), width(w), height(h) {}
+  State(const WriteTarget& target, int w, int h) : file(target), width(w), height(h) {}
 
   void Flush() {
     if (buffered == 0) return;
@@ -493,9 +495,9 @@ struct BmpRowWriter::State {
   std::vector<std::uint8_t> buffer;
 };
 
-BmpRowWriter::BmpRowWriter(const std::string& path, int width, int height) {
-  CheckWritable(path, width, height);
-  state_ = std::make_unique<State>(path, width, height);
+BmpRowWriter::BmpRowWriter(const WriteTarget& target, int width, int height) {
+  CheckWritable(target.path, width, height);
+  state_ = std::make_unique<State>(target, width, height);
   State& s = *state_;
   s.rowBytes = std::size_t(dib::RowBytes24(width));
   s.chunkRows = ChunkRows(width, height);
@@ -520,15 +522,16 @@ void BmpRowWriter::WriteRow(const std::uint8_t* bgr) {
   if (s.buffered == s.chunkRows) s.Flush();
 }
 
-void BmpRowWriter::Finish() {
+std::string BmpRowWriter::Finish() {
   if (!state_) throw std::logic_error("BmpRowWriter used after Finish or move");
   State& s = *state_;
   if (s.rowsWritten != s.height)
     throw std::logic_error("BmpRowWriter: Finish after " + std::to_string(s.rowsWritten) + " of " +
                            std::to_string(s.height) + " rows");
   s.Flush();
-  s.file.Commit();
+  std::string written = s.file.Commit();
   state_.reset();
+  return written;
 }
 
 }  // namespace vellumine

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/raster24.h"
+#include "formats/atomic_file.h"
 #include "formats/limits.h"
 
 namespace vellumine {
@@ -33,23 +34,24 @@ Raster24 ReadBmp(const std::string& path);
 std::optional<PictureSize> ReadBmpSize(const std::string& path);
 
 // Writes a 24-bit, bottom-up, uncompressed bitmap (40-byte info header, 96 dpi) through a
-// temporary file renamed over `path`. An empty picture gives "the picture is empty".
-void WriteBmp(const std::string& path, const Raster24& picture);
+// temporary file put in place as `target` says (renamed over its path). Returns the name written.
+// An empty picture gives "the picture is empty".
+std::string WriteBmp(const WriteTarget& target, const Raster24& picture);
 
 // Writes the same file as WriteBmp from rows handed over top to bottom, each placed at its
 // bottom-up position, so that only a few rows are held at a time. Finish commits the file;
 // destroying the writer before Finish leaves any existing target as it was.
 class BmpRowWriter {
  public:
-  BmpRowWriter(const std::string& path, int width, int height);
+  BmpRowWriter(const WriteTarget& target, int width, int height);
   ~BmpRowWriter();
   BmpRowWriter(BmpRowWriter&&) noexcept;
   BmpRowWriter& operator=(BmpRowWriter&&) noexcept;
 
   // The next row from the top: 3 * width bytes, blue, green, red.
   void WriteRow(const std::uint8_t* bgr);
-  // Requires every row written (std::logic_error otherwise).
-  void Finish();
+  // Requires every row written (std::logic_error otherwise). Returns the name written.
+  std::string Finish();
 
  private:
   struct State;

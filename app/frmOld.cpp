@@ -65,7 +65,7 @@ constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
-constexpr int kTimer2Interval = 5;  // ms
+constexpr int kTimer2Interval = 5;           // ms
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -691,6 +691,7 @@ void TOldForm::FormShow() {
 
 void TOldForm::FormClose() {
   emit closing();
+  // A settings file that is not ours to rewrite (another user's, read-only, huge) stays as it is.
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
 }

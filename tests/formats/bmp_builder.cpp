@@ -351,6 +351,34 @@ std::vector<BmpVariant> BmpVariants() {
               0, 7,    0x12, 0x51, 0x20, 0x30,  // absolute K W B K W Y R
               0, 0,    0,    1};                // end of line, end of bitmap
   add("Rle4RunsCutAtRowEnd", s, {"YYYYY", "KWBKW", "RGRGR"});
+
+  // Absolute runs of odd length: RLE4 runs of 3, 5, 7 and 9 pixels take 2, 3, 4 and 5 bytes
+  // (the last one's low half unused), each run padded to an even count of bytes.
+  s = {};
+  s.width = 9;
+  s.bitsPerPixel = 4;
+  s.compression = 2;
+  s.palette = kVariantPalette;
+  s.colorsUsed = 6;
+  s.pixels = {0, 5,    0x12, 0x51, 0x20, 0,              // K W B K W, 3 bytes + pad
+              0, 3,    0x34, 0x50,                       // R G B, 2 bytes
+              1, 0x20, 0,    0,                          // W, end of line
+              0, 9,    0x01, 0x23, 0x45, 0x01, 0x20, 0,  // Y K W R G B Y K W, 5 bytes + pad
+              0, 0,                                      // end of line
+              0, 7,    0x54, 0x32, 0x10, 0x50,           // B G R W K Y B, 4 bytes
+              2, 0x43, 0,    1};                         // G R, end of bitmap
+  add("Rle4OddAbsoluteRuns", s, {"BGRWKYBGR", "YKWRGBYKW", "KWBKWRGBW"});
+
+  s.width = 7;
+  s.bitsPerPixel = 8;
+  s.compression = 1;
+  s.pixels = {0, 3, 3, 4, 5, 0,              // R G B + pad
+              0, 4, 0, 1, 2, 3, 0, 0,        // Y K W R, end of line
+              0, 7, 5, 4, 3, 2, 1, 0, 5, 0,  // B G R W K Y B + pad
+              0, 0,                          // end of line
+              0, 5, 1, 1, 2, 2, 3, 0,        // K K W W R + pad
+              2, 4, 0, 1};                   // G G, end of bitmap
+  add("Rle8OddAbsoluteRuns", s, {"KKWWRGG", "BGRWKYB", "RGBYKWR"});
   return cases;
 }
 

@@ -81,13 +81,15 @@ Bytes BuildBmp(const TestBitmapRecipe& s) {
     PutU32(out, 22, std::uint32_t(s.height));
     PutU16(out, 26, s.planes);
     PutU16(out, 28, s.bitsPerPixel);
+  }
+  if (s.headerSize >= 40) {
     PutU32(out, 30, s.compression);
     PutU32(out, 34, std::uint32_t(s.pixels.size()));
     PutU32(out, 38, 2835);
     PutU32(out, 42, 2835);
     PutU32(out, 46, s.colorsUsed);
   }
-  if (s.headerSize >= 52) {
+  if (s.headerSize >= 52 && s.headerSize != 64) {
     const std::size_t inHeader = s.headerSize == 52 ? 3 : 4;
     for (std::size_t i = 0; i < s.masks.size() && i < inHeader; ++i)
       PutU32(out, 14 + 40 + 4 * i, s.masks[i]);
@@ -238,6 +240,40 @@ std::vector<BmpVariant> BmpVariants() {
   s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
   add("Bpp8Core", s, kPalettePicture);
 
+  // Palettes shorter than the header says, cut by the start of the pixel data: an OS/2 1.x
+  // file (whose palette is always full-sized by the book) and a 40-byte header declaring 256.
+  s = {};
+  s.headerSize = 12;
+  s.bitsPerPixel = 8;
+  s.palette = kVariantPalette;
+  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
+  add("Bpp8CoreShortPalette", s, kPalettePicture);
+
+  s.headerSize = 40;
+  add("Bpp8PaletteCutByPixelData", s, kPalettePicture);
+
+  // OS/2 2.x headers: 64 bytes, or only their first 16; 4-byte palette entries.
+  s = {};
+  s.headerSize = 64;
+  s.bitsPerPixel = 8;
+  s.palette = kVariantPalette;
+  s.colorsUsed = 6;
+  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
+  add("Bpp8Os2V2", s, kPalettePicture);
+
+  s = {};
+  s.headerSize = 16;
+  s.bitsPerPixel = 4;
+  s.palette = kVariantPalette + std::string(10, 'K');
+  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 4, false);
+  add("Bpp4Os2V2Short", s, kPalettePicture);
+
+  s = {};
+  s.headerSize = 16;
+  s.bitsPerPixel = 24;
+  s.pixels = EncodeBgr(kPalettePicture, 3, false);
+  add("Bpp24Os2V2Short", s, kPalettePicture);
+
   s = {};
   s.bitsPerPixel = 24;
   s.pixels = EncodeBgr(kPalettePicture, 3, false);
@@ -322,6 +358,9 @@ std::vector<BmpVariant> BmpVariants() {
               0, 2, 1, 1,        // delta right 1, up 1: to x 4 of the top row
               1, 2, 0, 1};       // W, end of bitmap
   add("Rle8", s, {"YYYYW", "WGBYY", "RRRKK"});
+
+  s.headerSize = 64;  // the same runs under an OS/2 2.x header
+  add("Rle8Os2V2", s, {"YYYYW", "WGBYY", "RRRKK"});
 
   s = {};
   s.bitsPerPixel = 4;

@@ -253,12 +253,8 @@ std::vector<BmpVariant> BmpVariants() {
   add("Bpp8PaletteCutByPixelData", s, kPalettePicture);
 
   // OS/2 2.x headers: 64 bytes, or only their first 16; 4-byte palette entries.
-  s = {};
   s.headerSize = 64;
-  s.bitsPerPixel = 8;
-  s.palette = kVariantPalette;
   s.colorsUsed = 6;
-  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
   add("Bpp8Os2V2", s, kPalettePicture);
 
   s = {};

@@ -727,6 +727,7 @@ void TOldForm::FormShow() {
 
 void TOldForm::FormClose() {
   emit closing();
+  // A settings file that is not ours to rewrite (another user's, read-only, huge) stays as it is.
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
 }

@@ -25,6 +25,9 @@ using dib::GetU16;
 using dib::GetU32;
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
+// OS/2 2.x headers: the first 16 bytes of their full 64 may stand alone, the rest being zero.
+constexpr std::uint32_t kOs2ShortHeaderSize = 16;
+constexpr std::uint32_t kOs2HeaderSize = 64;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kV2HeaderSize = 52;  // info header + red, green, blue masks
 constexpr std::uint32_t kV3HeaderSize = 56;  // + alpha mask
@@ -37,8 +40,13 @@ enum Compression : std::uint32_t {
   kRle8 = 1,
   kRle4 = 2,
   kBitFields = 3,
+  kJpeg = 4,  // the pixel data is a whole JPEG or PNG file, for printers
+  kPng = 5,
   kAlphaBitFields = 6,
 };
+// What 3 and 4 mean in an OS/2 2.x header.
+constexpr std::uint32_t kOs2Huffman = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;
 
 constexpr int kMaxPaletteBits = 8;
 // No picture within the size limits needs a larger file: 32 bpp for 250 million pixels is 1 GB.
@@ -97,8 +105,20 @@ std::uint64_t RowBytes(const Layout& l) {
 }
 
 bool IsKnownHeaderSize(std::uint32_t size) {
-  return size == kCoreHeaderSize || size == kInfoHeaderSize || size == kV2HeaderSize ||
-         size == kV3HeaderSize || size == kV4HeaderSize || size == kV5HeaderSize;
+  return size == kCoreHeaderSize || size == kOs2ShortHeaderSize || size == kOs2HeaderSize ||
+         size == kInfoHeaderSize || size == kV2HeaderSize || size == kV3HeaderSize ||
+         size == kV4HeaderSize || size == kV5HeaderSize;
+}
+
+// Kinds of bitmap that other programs write and this decoder does not read, said in words.
+void RefuseUnsupportedKind(std::uint32_t headerSize, std::uint32_t compression) {
+  if (headerSize == kOs2HeaderSize) {
+    if (compression == kOs2Huffman) Fail("a Huffman-coded OS/2 bitmap is not supported");
+    if (compression == kOs2Rle24) Fail("a 24-bit RLE OS/2 bitmap is not supported");
+    if (compression > kRle4) Fail("unsupported compression " + std::to_string(compression));
+  } else if (compression == kJpeg || compression == kPng) {
+    Fail("a bitmap holding a JPEG or PNG picture is not supported");
+  }
 }
 
 void CheckCompression(std::uint32_t compression, int bpp) {
@@ -146,13 +166,18 @@ Layout ParseLayout(const std::uint8_t* data, std::size_t size) {
     planes = GetU16(h + 8);
     l.bitsPerPixel = GetU16(h + 10);
   } else {
+    // Every longer header starts like the 40-byte one; a short OS/2 2.x header ends after the
+    // bit depth, and what it leaves out is zero.
     l.width = GetI32(h + 4);
     l.height = GetI32(h + 8);
     planes = GetU16(h + 12);
     l.bitsPerPixel = GetU16(h + 14);
-    l.compression = GetU32(h + 16);
-    colorsUsed = GetU32(h + 32);
+    if (l.headerSize > kOs2ShortHeaderSize) {
+      l.compression = GetU32(h + 16);
+      colorsUsed = GetU32(h + 32);
+    }
   }
+  RefuseUnsupportedKind(l.headerSize, l.compression);
   if (planes != 1) Fail("bad plane count " + std::to_string(planes));
   const int bpp = l.bitsPerPixel;
   const bool knownDepth =
@@ -198,14 +223,18 @@ Layout ParseLayout(const std::uint8_t* data, std::size_t size) {
 
   if (bpp <= kMaxPaletteBits) {
     const std::uint32_t most = 1u << bpp;
-    const std::uint32_t count = core || colorsUsed == 0 ? most : std::min(colorsUsed, most);
+    std::uint64_t count = core || colorsUsed == 0 ? most : std::min(colorsUsed, most);
     const std::uint64_t entryBytes = core ? 3 : 4;
+    // A palette reaching into the pixel data is cut where they start, as other readers do:
+    // writers leave out the colours a picture does not use without saying so in the header.
+    if (l.pixelOffset >= tableOffset) {
+      count = std::min(count, (l.pixelOffset - tableOffset) / entryBytes);
+      if (count == 0) Fail("palette missing");
+    }
     const std::uint64_t paletteEnd = tableOffset + count * entryBytes;
     if (paletteEnd > size) Fail("truncated file");
-    if (paletteEnd > l.pixelOffset)
-      Fail("palette of " + std::to_string(count) + " colours overlaps the pixel data");
-    l.palette.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    l.palette.resize(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint8_t* e = data + tableOffset + i * entryBytes;
       l.palette[i] = {e[0], e[1], e[2]};
     }

@@ -19,11 +19,12 @@ class BmpFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Decodes a whole Windows bitmap file held in memory into 24-bit colour. Accepts the OS/2 core
-// header and the 40/52/56/108/124-byte info headers; 1, 4, 8 bpp with a palette, 16/32 bpp
-// BI_RGB or bit fields, 24 bpp; RLE8 and RLE4; bottom-up and top-down rows. Every field is
-// checked; pixels an RLE stream skips take the palette's colour 0. Rows in messages count from
-// the top of the picture. Throws BmpFormatError.
+// Decodes a whole Windows bitmap file held in memory into 24-bit colour. Accepts the OS/2 1.x
+// core header, the OS/2 2.x headers of 16 and 64 bytes and the 40/52/56/108/124-byte info
+// headers; 1, 4, 8 bpp with a palette, 16/32 bpp BI_RGB or bit fields, 24 bpp; RLE8 and RLE4;
+// bottom-up and top-down rows. Every field is checked; a palette reaching into the pixel data
+// is cut where they start; pixels an RLE stream skips take the palette's colour 0. Rows in
+// messages count from the top of the picture. Throws BmpFormatError.
 Raster24 DecodeBmp(const std::uint8_t* data, std::size_t size);
 
 // Reads and decodes a bitmap file; every failure is a PictureFileError(Read, path, reason).

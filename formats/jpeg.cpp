@@ -168,6 +168,24 @@ using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
   return true;
 }
 
+// The kind of JPEG a start-of-frame marker that libjpeg does not decode stands for, in words.
+std::string UnsupportedProcess(int marker) {
+  switch (marker) {
+    case 0xC3:  // lossless, Huffman or arithmetic coded, alone or as a differential frame
+    case 0xC7:
+    case 0xCB:
+    case 0xCF:
+      return "lossless JPEG is not supported";
+    case 0xC5:  // differential (hierarchical) frames
+    case 0xC6:
+    case 0xCD:
+    case 0xCE:
+      return "hierarchical JPEG is not supported";
+    default:
+      return "this kind of JPEG is not supported";
+  }
+}
+
 // The reason for a failure that libjpeg reported; width x height is the picture's size as far
 // as it is known (the one its header declares).
 std::string FailureReason(const ErrorState& e, long width, long height) {
@@ -186,6 +204,10 @@ std::string FailureReason(const ErrorState& e, long width, long height) {
       return "empty picture";
     case JERR_OUT_OF_MEMORY:
       return "not enough memory";
+    case JERR_BAD_PRECISION:  // 12-bit samples, which this libjpeg is not built for
+      return std::to_string(e.mgr.msg_parm.i[0]) + "-bit JPEG is not supported";
+    case JERR_SOF_UNSUPPORTED:
+      return UnsupportedProcess(e.mgr.msg_parm.i[0]);
     default:
       break;
   }

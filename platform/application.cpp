@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QWidget>
+#include <new>
 
 #include "platform/message_box.h"
 
@@ -30,6 +31,9 @@ void ReportException(const std::exception_ptr& error) {
   QString text;
   try {
     std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    // The library's own text ("std::bad_alloc") tells the user nothing.
+    text = QStringLiteral("There is not enough memory to do this.");
   } catch (const std::exception& e) {
     text = QString::fromUtf8(e.what());
   } catch (...) {

@@ -9,7 +9,8 @@
 namespace vellumine {
 
 // The application object. An exception that escapes the handling of any event is shown in the
-// error box with its message (an empty one for a thrown object that is not a std::exception),
+// error box with its message (a sentence for running out of memory, an empty one for a thrown
+// object that is not a std::exception),
 // and the program goes on with the next event.
 class Application : public QApplication {
  public:

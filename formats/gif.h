@@ -67,9 +67,16 @@ class AnimatedGif {
   // Appends a frame already encoded by the rule above: width * height indices (0 to 216), row
   // after row. `opaqueWhite`: whether any of them is kOpaqueWhiteIndex.
   void AddEncodedFrame(const std::uint8_t* indices, bool opaqueWhite);
+  // The blocks AddEncodedFrame writes for a frame (after the looping block when `first`), made
+  // apart from any file so that frames can be encoded side by side; giflib's failures throw
+  // GifError. AddFrameBlocks writes such blocks as the next frame.
+  static std::vector<std::uint8_t> FrameBlocks(const std::uint8_t* indices, int width, int height,
+                                               bool opaqueWhite, bool first);
+  void AddFrameBlocks(const std::vector<std::uint8_t>& blocks);
   // Ends the file and puts it in place; with no frame added fails with kNoGifFrameMessage.
   void Commit();
   int FrameCount() const { return frames_; }
+  const std::string& Target() const;
 
  private:
   struct Writer;
@@ -93,8 +100,11 @@ using GifProgress = std::function<void(int done, int total)>;
 // scaled to fit exactly (nearest pixel, column x * frameWidth / width, row y * frameHeight /
 // height; an empty picture shows white), then added as AddGifFrame does. No frame:
 // kNoGifFrameMessage; a zero size with frames: kZeroGifSizeMessage; in every failure no file is
-// left and an existing one is untouched.
+// left and an existing one is untouched. With `threads` above 1 (0: one per core) the frames are
+// LZW-encoded side by side, at most threads + 1 frames of indices held at a time, and written
+// in order: the file is the same byte for byte. `progress` and `frames.forEach` are called on
+// the calling thread only; what they throw ends the writing and reaches the caller.
 void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int width, int height,
-                      const GifProgress& progress = {});
+                      const GifProgress& progress = {}, int threads = 0);
 
 }  // namespace vellumine

@@ -4,8 +4,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/picture_error.h"
@@ -14,13 +16,16 @@
 // giflib's EGifPutLine, failing on demand as giflib does when it runs out of memory: the
 // countdown reaches 0 at the line that fails (a negative countdown never fails).
 namespace {
-int linesUntilOutOfMemory = -1;
+std::atomic<int> linesUntilOutOfMemory{-1};
 }  // namespace
 
 extern "C" int EGifPutLine(GifFileType* gif, GifPixelType* line, int length) {
   using PutLine = int (*)(GifFileType*, GifPixelType*, int);
   static const auto real = reinterpret_cast<PutLine>(dlsym(RTLD_NEXT, "EGifPutLine"));
-  if (linesUntilOutOfMemory >= 0 && linesUntilOutOfMemory-- == 0) {
+  int left = linesUntilOutOfMemory.load();
+  while (left >= 0 && !linesUntilOutOfMemory.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) {
     gif->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
     return GIF_ERROR;
   }
@@ -333,28 +338,96 @@ TEST(AnimatedGif, EncodingWhileScalingGivesTheFileOfThePlainWay) {
 }
 
 // giflib failing for another cause than a write (out of memory) puts no file in place: a new
-// name stays free, an existing file keeps its bytes, and no temporary file is left.
+// name stays free, an existing file keeps its bytes, and no temporary file is left; on one
+// thread and with frames encoded side by side.
 TEST(AnimatedGif, AGiflibFailureThatIsNotAWriteErrorPutsNothingInPlace) {
   const std::vector<Raster24> frames(3, formats_test::PatternPicture(40, 30));
-  for (int failingLine : {0, 29, 45}) {
-    for (const bool existing : {false, true}) {
-      TempDir dir;
-      if (existing) formats_test::WriteBytes(dir.File("a.gif"), {1, 2, 3});
-      linesUntilOutOfMemory = failingLine;
-      try {
-        WriteAnimatedGif(dir.File("a.gif"), FramesOf(frames), 40, 30);
-        ADD_FAILURE() << "no failure at line " << failingLine;
-      } catch (const PictureFileError& error) {
-        EXPECT_EQ(error.Reason(), LowerFirstLetter(GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM)));
-      }
-      linesUntilOutOfMemory = -1;
-      if (existing) {
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.gif"}) << failingLine;
-        EXPECT_EQ(ReadBytes(dir.File("a.gif")), (Bytes{1, 2, 3})) << failingLine;
-      } else {
-        EXPECT_TRUE(dir.Entries().empty()) << failingLine;
+  for (int threads : {1, 3})
+    for (int failingLine : {0, 29, 45}) {
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, line " << failingLine);
+        TempDir dir;
+        if (existing) formats_test::WriteBytes(dir.File("a.gif"), {1, 2, 3});
+        linesUntilOutOfMemory = failingLine;
+        try {
+          WriteAnimatedGif(dir.File("a.gif"), FramesOf(frames), 40, 30, {}, threads);
+          ADD_FAILURE() << "no failure";
+        } catch (const PictureFileError& error) {
+          EXPECT_EQ(error.Reason(), LowerFirstLetter(GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM)));
+        }
+        linesUntilOutOfMemory = -1;
+        if (existing) {
+          EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.gif"}) << failingLine;
+          EXPECT_EQ(ReadBytes(dir.File("a.gif")), (Bytes{1, 2, 3})) << failingLine;
+        } else {
+          EXPECT_TRUE(dir.Entries().empty()) << failingLine;
+        }
       }
     }
+}
+
+// Frames encoded side by side give the single-threaded writer's file byte for byte, for any
+// number of threads and frames (fewer frames than threads, many more), with erasing, another
+// picture size and empty frames among them; progress counts every frame in order.
+TEST(AnimatedGif, FramesEncodedSideBySideGiveTheSameFile) {
+  std::mt19937 random(11);
+  std::vector<Raster24> frames;
+  Raster24 sheet(31, 23);
+  for (int i = 0; i < 9; ++i) {
+    if (i == 5) frames.push_back(Raster24());
+    if (i == 6) sheet = Raster24(12, 40);
+    for (int n = 0; n < 6; ++n) {
+      const int x0 = int(random() % unsigned(sheet.Width())),
+                y0 = int(random() % unsigned(sheet.Height()));
+      const std::uint8_t grey = random() % 3 == 0 ? 255 : std::uint8_t(random());
+      for (int y = y0; y < std::min(sheet.Height(), y0 + 6); ++y)
+        for (int x = x0; x < std::min(sheet.Width(), x0 + 8); ++x)
+          Set(sheet, x, y, grey, std::uint8_t(grey / 2), 255);
+    }
+    frames.push_back(sheet);
+  }
+  for (const int count : {1, 2, 5, int(frames.size())}) {
+    const std::vector<Raster24> some(frames.begin(), frames.begin() + count);
+    TempDir dir;
+    WriteAnimatedGif(dir.File("one.gif"), FramesOf(some), 29, 25, {}, 1);
+    for (const int threads : {2, 3, 8}) {
+      int done = 0;
+      WriteAnimatedGif(
+          dir.File("side.gif"), FramesOf(some), 29, 25,
+          [&](int n, int total) {
+            EXPECT_EQ(n, ++done);
+            EXPECT_EQ(total, count);
+          },
+          threads);
+      EXPECT_EQ(done, count);
+      EXPECT_TRUE(ReadBytes(dir.File("side.gif")) == ReadBytes(dir.File("one.gif")))
+          << count << " frames on " << threads << " threads";
+    }
+  }
+}
+
+// What the progress report or the frames throw ends the writing side by side: the workers stop,
+// the error reaches the caller, and no file is left.
+TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
+  const std::vector<Raster24> frames(6, formats_test::PatternPicture(50, 40));
+  for (const int failAt : {1, 3, 6}) {
+    TempDir dir;
+    EXPECT_THROW(WriteAnimatedGif(
+                     dir.File("a.gif"), FramesOf(frames), 50, 40,
+                     [failAt](int done, int) {
+                       if (done == failAt) throw std::runtime_error("cancelled");
+                     },
+                     3),
+                 std::runtime_error);
+    EXPECT_TRUE(dir.Entries().empty()) << failAt;
+    const GifFrames failing{6, [&](const GifFrameVisitor& visit) {
+                              for (int i = 0; i < 6; ++i) {
+                                if (i == failAt - 1) throw std::runtime_error("unreadable");
+                                visit(i, frames[std::size_t(i)]);
+                              }
+                            }};
+    EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failing, 50, 40, {}, 3), std::runtime_error);
+    EXPECT_TRUE(dir.Entries().empty()) << failAt;
   }
 }
 

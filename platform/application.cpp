@@ -27,7 +27,7 @@ int Application::RunGuarded(const std::function<int()>& run) {
   return 1;
 }
 
-void ReportException(const std::exception_ptr& error) {
+void ReportException(const std::exception_ptr& error, QWidget* window) {
   QString text;
   try {
     std::rethrow_exception(error);
@@ -39,7 +39,7 @@ void ReportException(const std::exception_ptr& error) {
   } catch (...) {
     // Not one of ours: shown with an empty message.
   }
-  ShowErrorBox(QApplication::activeWindow(), text);
+  ShowErrorBox(window != nullptr ? window : QApplication::activeWindow(), text);
 }
 
 }  // namespace vellumine

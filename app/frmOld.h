@@ -10,6 +10,7 @@
 #include "engine/texture_overlay.h"
 #include "formats/picture_files.h"
 #include "platform/picture_dialog.h"
+#include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
 
 class QButtonGroup;
@@ -104,6 +105,8 @@ class TOldForm : public QWidget {
   void SetRecordAnimate(bool ticked);
   bool IsPenDown() const { return PenDown; }
   int CurrentMoveCount() const { return MoveCount; }
+  // The folder each of the program's dialogs starts in, kept in the settings file.
+  RememberedFolders& Folders() { return folders_; }
   // The style of the main window's theme manager.
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
   QString StatusText() const;
@@ -125,6 +128,9 @@ class TOldForm : public QWidget {
   void suiRadioButton1Click();
   void suitempTrackBar1Change();
   void suitempTrackBar2Change();
+  // The "Brush:" box left or confirmed with Enter: a radius from 1 to 62 becomes the brush;
+  // anything else is replaced by the brush's own number.
+  void Edit3Exit();
   void suitempTrackBar3Change();
   void suitempPageControl1Change();
   void Image1DblClick();
@@ -171,11 +177,14 @@ class TOldForm : public QWidget {
   std::string TextureFolder() const;
   const Raster24* ChosenTexture() const;
   void SetStatusText(const QString& text);
+  // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
+  void SetBrushSize(int size);
   void SourceChanged();
   void SketchChanged();
 
   MainWindowSetup setup_;
   PictureDocument document_;
+  RememberedFolders folders_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
   bool PenDown = false;
@@ -227,6 +236,8 @@ class TOldForm : public QWidget {
   QPushButton* Button6 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QString incompleteWarning_;    // the status text said for the last incomplete picture
+  QString statusBeforeWarning_;  // the status text it replaced
 
   PictureDialog OpenPictureDialog1;
   PictureDialog SavePictureDialog1;

@@ -110,6 +110,13 @@ void SourceListBox::SetHorizontalExtent(int extent) {
 }
 
 void SourceListBox::updateGeometries() {
+  // The extent alone decides the scroll bar: left to the base class, which measures the entries
+  // itself, the two disagreed (an extent kept after deletions, a narrow first entry) and hid and
+  // showed the bar in turn without end. A shown bar only narrows the viewport's height, so this
+  // settles.
+  const Qt::ScrollBarPolicy policy =
+      extent_ > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
   QListWidget::updateGeometries();
   QScrollBar* bar = horizontalScrollBar();
   bar->setPageStep(viewport()->width());
@@ -223,13 +230,18 @@ QString TBatchForm::LastRunText() const {
   return Label1->text();
 }
 
-std::optional<QString> TBatchForm::ChooseFolder() {
-  return chooser_->Run(this, QString::fromLatin1(kChooserTitle), QDir::homePath());
+std::optional<QString> TBatchForm::ChooseFolder(DialogPlace place) {
+  RememberedFolders& folders = main_.Folders();
+  const std::optional<QString> chosen =
+      chooser_->Run(this, QString::fromLatin1(kChooserTitle),
+                    FromPath(folders.StartFolder(place, ToPath(QDir::homePath()))));
+  if (chosen) folders.Remember(place, ToPath(*chosen));
+  return chosen;
 }
 
 void TBatchForm::SpeedButton2Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) {
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchSources)) {
     findall(ToPath(*folder), sources_);
     AddNewEntriesToListBox();
   }
@@ -245,7 +257,8 @@ void TBatchForm::AddNewEntriesToListBox() {
 
 void TBatchForm::Button1Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) Edit1->setText(*folder);
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchOut))
+    Edit1->setText(*folder);
 }
 
 void TBatchForm::ListBox1Click() {

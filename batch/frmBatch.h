@@ -8,6 +8,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/picture_search.h"
+#include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
 
 class QAction;
@@ -112,7 +113,8 @@ class TBatchForm : public QWidget {
   struct Run;
 
   void CreateControls();
-  std::optional<QString> ChooseFolder();
+  // The folder chooser, started where the user last chose in `place`, which remembers the choice.
+  std::optional<QString> ChooseFolder(DialogPlace place);
   void AddNewEntriesToListBox();
   void RemoveSelectedEntries();
   void SetRunning(bool running);

@@ -1,12 +1,12 @@
 // Memory and time of recording: 100 strokes on a 24-megapixel sketch, each the region pass of
 // one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
 // window), the tools taken in turn, each followed by a capture into a FrameStore.
-// Prints the store's bytes, the growth of the resident set, and the capture times as the caller
-// sees them. With the argument "hint" each capture is told the square its stroke changed, as the
-// frames window does. A number after it spaces the strokes that many milliseconds apart (the
-// region pass included), as a hand drawing them would; without it they follow back to back.
-// "nogif" skips writing the frames as a GIF at the end.
-// usage: frame_store_memory [hint] [SPACING_MS] [nogif]
+// Prints the store's bytes, the growth of the resident set, the capture times as the caller
+// sees them, and the time to rebuild single frames (as a preview does). With the argument "hint"
+// each capture is told the square its stroke changed, as the frames window does. A number after it
+// spaces the strokes that many milliseconds apart (the region pass included), as a hand drawing
+// them would; without it they follow back to back. "nogif" skips writing the frames as a GIF at the
+// end. usage: frame_store_memory [hint] [SPACING_MS] [nogif]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -71,19 +71,31 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(strokeStart + std::chrono::milliseconds(spacingMs));
   }
   const long after = MaxResidentKiB();
+  const double firstCaptureMs = captureMs.front();
   std::sort(captureMs.begin(), captureMs.end());
-  const auto rebuildStart = std::chrono::steady_clock::now();
-  const Raster24 middle = store.Frame(kStrokes / 2);
-  const double rebuildMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rebuildStart)
-          .count();
+  // Frames rebuilt one at a time, as for a preview: every tenth, the last and the middle.
+  std::vector<double> rebuildMs;
+  double middleMs = 0;
+  bool rebuilt = true;
+  for (const int index : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, kStrokes - 1}) {
+    const auto rebuildStart = std::chrono::steady_clock::now();
+    rebuilt = !store.Frame(index).Empty() && rebuilt;
+    rebuildMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rebuildStart)
+            .count());
+    if (index == kStrokes / 2) middleMs = rebuildMs.back();
+  }
+  std::sort(rebuildMs.begin(), rebuildMs.end());
   std::printf("frames %d of %dx%d\n", store.Count(), sketch.Width(), sketch.Height());
-  std::printf("store bytes %.1f MiB (last frame held whole: %.1f MiB)\n",
+  std::printf("store bytes %.1f MiB (one frame: %.1f MiB)\n",
               double(store.MemoryBytes()) / (1 << 20), double(sketch.ByteCount()) / (1 << 20));
   std::printf("max resident growth %.1f MiB\n", double(after - before) / 1024);
-  std::printf("capture median %.1f ms, max %.1f ms; rebuilding frame %d: %.1f ms\n",
-              captureMs[captureMs.size() / 2], captureMs.back(), kStrokes / 2, rebuildMs);
-  if (!gif) return middle.Empty() ? 1 : 0;
+  std::printf("capture median %.1f ms, max %.1f ms, first %.1f ms\n",
+              captureMs[captureMs.size() / 2], captureMs.back(), firstCaptureMs);
+  std::printf("rebuilding frame %d: %.1f ms; %zu frames: median %.1f ms, max %.1f ms\n",
+              kStrokes / 2, middleMs, rebuildMs.size(), rebuildMs[rebuildMs.size() / 2],
+              rebuildMs.back());
+  if (!gif) return rebuilt ? 0 : 1;
   // The GIF the frames window writes from these frames at full size, frames rebuilt in order.
   const auto gifStart = std::chrono::steady_clock::now();
   WriteAnimatedGif("/tmp/frame_store_memory.gif",
@@ -94,5 +106,5 @@ int main(int argc, char** argv) {
               sketch.Height(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - gifStart).count());
   std::remove("/tmp/frame_store_memory.gif");
-  return middle.Empty() ? 1 : 0;
+  return rebuilt ? 0 : 1;
 }

@@ -18,7 +18,8 @@ std::string DataFolder(const std::string& programFolder, const std::string& data
 // ".INI" ("vellumine" gives "vellumine.INI").
 std::string SettingsFileName(const std::string& programFileName);
 
-// Where the settings file lies: in the program's folder when that folder can be written, else in
+// Where the settings file lies: in the program's folder when the program may write it there (the
+// folder can be written and a settings file already there is ours to rewrite), else in
 // `configHome` + "/vellumine/" ($XDG_CONFIG_HOME, or `home` + "/.config" when that is empty).
 std::string SettingsFilePath(const std::string& programFolder, bool programFolderWritable,
                              const std::string& configHome, const std::string& home,

@@ -18,11 +18,13 @@ PictureRect PictureRect::ClippedTo(int width, int height) const {
   return clipped.Empty() ? PictureRect{} : clipped;
 }
 
-void PictureDocument::Open(const std::string& path) {
+PictureReadNotes PictureDocument::Open(const std::string& path) {
   CheckPictureFileName(path);
   sketchShown_ = false;
   SketchReplaced();
-  workRaster_ = ReadPictureByName(path);
+  PictureReadNotes notes;
+  workRaster_ = ReadPictureByName(path, &notes);
+  return notes;
 }
 
 std::string PictureDocument::Save(const std::string& path, PictureFileType type) {

@@ -53,8 +53,9 @@ class PictureDocument {
   // Empties the sketch, then reads the photograph as JPEG or bitmap by the path's extension
   // tests. A name that passes neither test raises PictureFileError "not a JPEG or bitmap file
   // name" and changes nothing; read errors (PictureFileError) reach the caller after the sketch
-  // has been emptied, with the photograph unchanged.
-  void Open(const std::string& path);
+  // has been emptied, with the photograph unchanged. Returns what the read noticed (a JPEG whose
+  // data ends early is read, the missing part grey, and noted as incomplete).
+  PictureReadNotes Open(const std::string& path);
 
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written, which it returns. An empty sketch writes nothing and returns an empty string, the

@@ -1,89 +1,399 @@
 #include "freehand/frame_store.h"
 
+#include <sys/mman.h>
 #include <zstd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 namespace vellumine {
+
 namespace {
 
-// zstd's default level: on the differences of large brush strokes it packs about a quarter
-// tighter than level 1 at about the same speed (bench/frame_store_memory).
+// Frames are cut into tiles of kTileSide x kTileSide pixels (smaller at the right and bottom
+// edges). A tile that did not change is shared with the frame before; a changed one is stored
+// whole, or, when only a small part of it changed, as that part (a patch) over its previous
+// version. A patch is at most half a tile, and the patches under a tile add up to at most one
+// tile and kMaxPatchDepth layers, so that rebuilding any tile costs at most about twice
+// unpacking it whole.
+constexpr int kTileSide = 64;
+constexpr int kMaxPatchDepth = 8;
+// zstd's default level: on large brush strokes it packed about a quarter tighter than level 1 at
+// about the same speed (bench/frame_store_memory).
 constexpr int kCompressionLevel = 3;
+// Copy blocks this large are mapped on their own so that huge pages can back them: the first
+// touch of a fresh 70 MB block otherwise costs more than the copy itself.
+constexpr std::size_t kMappedBlock = std::size_t(4) << 20;
+constexpr std::size_t kPixel = Raster24::kBytesPerPixel;
+// Frames, and changes, of at least this many pixels are rebuilt, and packed, in two bands at once.
+constexpr std::int64_t kTwoBandPixels = std::int64_t(1) << 20;
 
-// Packs `size` bytes, streaming through a small buffer: a whole-frame output bound (as large
-// as the frame) would stay allocated between captures. Returns false, leaving `packed` empty,
-// as soon as `cancel` is set.
-bool Compress(const std::uint8_t* data, std::size_t size, const std::atomic<bool>& cancel,
-              std::vector<std::uint8_t>& packed) {
+}  // namespace
+
+// One version of a tile's pixels. A null tile pointer stands for a white tile.
+struct Tile {
+  // `packed` holds the whole tile when `whole`; else the rectangle (left, top, width, height)
+  // of the tile, laid over `base` (null: white).
+  bool whole = true;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::shared_ptr<const Tile> base;
+  int depth = 0;        // patches in this version, this one included
+  int patchPixels = 0;  // pixels of those patches
+  std::vector<std::uint8_t> packed;
+};
+using TilePointer = std::shared_ptr<const Tile>;
+
+struct FrameRecord {
+  int width = 0, height = 0;
+  int across = 0, down = 0;  // tiles
+  bool lost = false;         // its capture could not be packed
+  // Each row of tiles, shared with the frame before while none of its tiles changed; null for
+  // a row of white tiles.
+  std::vector<std::shared_ptr<const std::vector<TilePointer>>> rows;
+
+  FrameRecord(int frameWidth, int frameHeight)
+      : width(frameWidth),
+        height(frameHeight),
+        across(frameHeight > 0 ? (frameWidth + kTileSide - 1) / kTileSide : 0),
+        down(frameWidth > 0 ? (frameHeight + kTileSide - 1) / kTileSide : 0),
+        rows(std::size_t(down)) {}
+  const Tile* TileAt(int column, int row) const {
+    const auto& tiles = rows[std::size_t(row)];
+    return tiles ? (*tiles)[std::size_t(column)].get() : nullptr;
+  }
+  // Tile (column, row) in frame pixels.
+  FrameBox TileBox(int column, int row) const {
+    return {column * kTileSide, row * kTileSide, std::min(width, (column + 1) * kTileSide),
+            std::min(height, (row + 1) * kTileSide)};
+  }
+};
+
+namespace {
+
+std::vector<std::uint8_t> Pack(const std::uint8_t* data, std::size_t size) {
   static thread_local const std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(
       ZSTD_createCCtx(), ZSTD_freeCCtx);
+  static thread_local std::vector<std::uint8_t> out;
   if (!context) throw std::bad_alloc();
-  ZSTD_CCtx* cctx = context.get();
-  ZSTD_CCtx_reset(cctx, ZSTD_reset_session_only);
-  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kCompressionLevel);
-  ZSTD_CCtx_setPledgedSrcSize(cctx, size);
-  packed.clear();
-  std::uint8_t chunk[1 << 16];
-  ZSTD_inBuffer in{data, size, 0};
-  for (std::size_t remaining = 1; remaining != 0;) {
-    if (cancel.load(std::memory_order_relaxed)) {
-      packed = {};
-      return false;
-    }
-    ZSTD_outBuffer out{chunk, sizeof chunk, 0};
-    remaining = ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
-    if (ZSTD_isError(remaining)) throw std::runtime_error(ZSTD_getErrorName(remaining));
-    packed.insert(packed.end(), chunk, chunk + out.pos);
-  }
-  packed.shrink_to_fit();
-  return true;
+  out.resize(ZSTD_compressBound(size));
+  const std::size_t packed =
+      ZSTD_compressCCtx(context.get(), out.data(), out.size(), data, size, kCompressionLevel);
+  if (ZSTD_isError(packed)) throw std::runtime_error(ZSTD_getErrorName(packed));
+  return {out.begin(), out.begin() + std::ptrdiff_t(packed)};
 }
 
-void Decompress(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::size_t size) {
-  const std::size_t read = ZSTD_decompress(data, size, packed.data(), packed.size());
+void Unpack(const std::vector<std::uint8_t>& packed, std::uint8_t* data, std::size_t size) {
+  static thread_local const std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(
+      ZSTD_createDCtx(), ZSTD_freeDCtx);
+  if (!context) throw std::bad_alloc();
+  const std::size_t read =
+      ZSTD_decompressDCtx(context.get(), data, size, packed.data(), packed.size());
   if (ZSTD_isError(read) || read != size)
     throw std::runtime_error("a recorded frame could not be unpacked");
 }
 
-// A buffer of `size` bytes for a difference being unpacked, kept between calls.
-std::uint8_t* ChangeBuffer(std::size_t size) {
-  static thread_local std::vector<std::uint8_t> buffer;
-  if (buffer.size() < size) buffer.resize(size);
-  return buffer.data();
+// Runs work(from, to) over 0 .. count - 1: with `split`, in two bands at once, the upper one on
+// a thread of its own; else in one. What either band throws reaches the caller.
+void InTwoBands(int count, bool split, const std::function<void(int, int)>& work) {
+  if (!split || count < 2) {
+    work(0, count);
+    return;
+  }
+  const int half = count / 2;
+  std::exception_ptr failure;
+  std::thread upper([&] {
+    try {
+      work(0, half);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    work(half, count);
+  } catch (...) {
+    upper.join();
+    throw;
+  }
+  upper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
-// Offset of the first byte in [0, size) where a and b differ, or size.
-std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) break;
+// Writes the pixels of `tile` (width x height) to `out`, rows `stride` bytes apart.
+void RebuildTile(const Tile* tile, std::uint8_t* out, std::size_t stride, int width, int height) {
+  const std::size_t rowBytes = std::size_t(width) * kPixel;
+  if (tile == nullptr) {
+    for (int y = 0; y < height; ++y) std::memset(out + std::size_t(y) * stride, 255, rowBytes);
+    return;
   }
-  while (i < size && a[i] == b[i]) ++i;
-  return i;
+  if (!tile->whole) RebuildTile(tile->base.get(), out, stride, width, height);
+  const std::size_t partRow = std::size_t(tile->width) * kPixel;
+  static thread_local std::uint8_t part[kTileSide * kTileSide * kPixel];
+  Unpack(tile->packed, part, partRow * std::size_t(tile->height));
+  for (int y = 0; y < tile->height; ++y)
+    std::memcpy(out + std::size_t(tile->top + y) * stride + std::size_t(tile->left) * kPixel,
+                part + std::size_t(y) * partRow, partRow);
 }
 
-// One past the offset of the last byte in [from, size) where a and b differ, or from.
-std::size_t LastDifferenceEnd(const std::uint8_t* a, const std::uint8_t* b, std::size_t from,
-                              std::size_t size) {
-  std::size_t end = size;
-  for (; end >= from + 8; end -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + end - 8, 8);
-    std::memcpy(&y, b + end - 8, 8);
-    if (x != y) break;
+void RebuildTileInto(const FrameRecord& record, int column, int row, Raster24& frame) {
+  const FrameBox box = record.TileBox(column, row);
+  RebuildTile(record.TileAt(column, row), frame.Row(box.top) + std::size_t(box.left) * kPixel,
+              frame.Stride(), box.right - box.left, box.bottom - box.top);
+}
+
+void ThrowIfLost(const FrameRecord& record) {
+  if (record.lost)
+    throw std::runtime_error("a recorded frame was lost: there was not enough memory to keep it");
+}
+
+// The rectangle of a width x height tile (rows packed) where `before` and `after` differ; empty
+// (right == left) when they are equal.
+FrameBox Difference(const std::uint8_t* before, const std::uint8_t* after, int width, int height) {
+  const std::size_t rowBytes = std::size_t(width) * kPixel;
+  FrameBox box{width, height, 0, 0};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* a = before + std::size_t(y) * rowBytes;
+    const std::uint8_t* b = after + std::size_t(y) * rowBytes;
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    std::size_t first = 0, end = rowBytes;
+    while (a[first] == b[first]) ++first;
+    while (a[end - 1] == b[end - 1]) --end;
+    box.left = std::min(box.left, int(first / kPixel));
+    box.right = std::max(box.right, int((end + kPixel - 1) / kPixel));
+    box.top = std::min(box.top, y);
+    box.bottom = y + 1;
   }
-  while (end > from && a[end - 1] == b[end - 1]) --end;
-  return end;
+  return box.right > box.left ? box : FrameBox{};
+}
+
+// The offset of the first byte in [from, to) that is not 255, or `to`.
+std::size_t FirstNotWhite(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+  for (; from + 8 <= to; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + from, 8);
+    if (word != ~std::uint64_t(0)) break;
+  }
+  while (from < to && bytes[from] == 255) ++from;
+  return from;
+}
+
+// One past the offset of the last byte in [from, to) that is not 255, or `from`.
+std::size_t LastNotWhiteEnd(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+  for (; to >= from + 8; to -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + to - 8, 8);
+    if (word != ~std::uint64_t(0)) break;
+  }
+  while (to > from && bytes[to - 1] == 255) --to;
+  return to;
+}
+
+bool AllWhite(const std::uint8_t* pixels, std::size_t size) {
+  return FirstNotWhite(pixels, 0, size) == size;
+}
+
+// The smallest box holding every pixel of `frame` that is not white; empty for a white frame.
+FrameBox NotWhiteBox(const Raster24& frame) {
+  const std::size_t stride = frame.Stride();
+  int top = 0, bottom = frame.Height();
+  while (top < bottom && AllWhite(frame.Row(top), stride)) ++top;
+  while (bottom > top && AllWhite(frame.Row(bottom - 1), stride)) --bottom;
+  if (top == bottom) return {};
+  // Only the parts of a row outside the columns found so far can widen them.
+  std::size_t left = stride, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* row = frame.Row(y);
+    left = FirstNotWhite(row, 0, left);
+    right = LastNotWhiteEnd(row, std::max(left, right), stride);
+  }
+  return {int(left / kPixel), top, int((right + kPixel - 1) / kPixel), bottom};
+}
+
+// The version of a tile (width x height, `before` its pixels as `previous` holds them) whose
+// pixels are `after`.
+TilePointer NextTile(const TilePointer& previous, const std::uint8_t* before,
+                     const std::uint8_t* after, int width, int height) {
+  const FrameBox changed = Difference(before, after, width, height);
+  if (changed.right == changed.left) return previous;
+  const std::size_t tileBytes = std::size_t(width) * std::size_t(height) * kPixel;
+  if (AllWhite(after, tileBytes)) return nullptr;
+  auto tile = std::make_shared<Tile>();
+  const int changedWidth = changed.right - changed.left,
+            changedHeight = changed.bottom - changed.top;
+  const int pixels = changedWidth * changedHeight;
+  const int basePixels = previous ? previous->patchPixels : 0;
+  const int baseDepth = previous ? previous->depth : 0;
+  if (2 * pixels <= width * height && basePixels + pixels <= width * height &&
+      baseDepth < kMaxPatchDepth) {
+    tile->whole = false;
+    tile->left = changed.left;
+    tile->top = changed.top;
+    tile->width = changedWidth;
+    tile->height = changedHeight;
+    tile->base = previous;
+    tile->depth = baseDepth + 1;
+    tile->patchPixels = basePixels + pixels;
+    std::uint8_t part[kTileSide * kTileSide * kPixel];
+    const std::size_t partRow = std::size_t(changedWidth) * kPixel;
+    for (int y = 0; y < changedHeight; ++y)
+      std::memcpy(
+          part + std::size_t(y) * partRow,
+          after + (std::size_t(changed.top + y) * std::size_t(width) + std::size_t(changed.left)) *
+                      kPixel,
+          partRow);
+    tile->packed = Pack(part, partRow * std::size_t(changedHeight));
+  } else {
+    tile->width = width;
+    tile->height = height;
+    tile->packed = Pack(after, tileBytes);
+  }
+  return tile;
+}
+
+// The frame a capture makes, built on `before` (the frame before it; null for a whole capture,
+// which builds on white). Returns null when `cancel` is set on the way.
+std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const FrameBox& box,
+                                        const std::uint8_t* pixels, const FrameRecord* before,
+                                        const std::atomic<bool>& cancel) {
+  auto record = std::make_shared<FrameRecord>(width, height);
+  if (before != nullptr) record->rows = before->rows;
+  if (box.right <= box.left || box.bottom <= box.top) return record;
+  const std::size_t boxRow = std::size_t(box.right - box.left) * kPixel;
+  const auto buildRow = [&](int row) {
+    std::uint8_t old[kTileSide * kTileSide * kPixel], now[kTileSide * kTileSide * kPixel];
+    auto& shared = record->rows[std::size_t(row)];
+    auto tiles = shared ? std::make_shared<std::vector<TilePointer>>(*shared)
+                        : std::make_shared<std::vector<TilePointer>>(std::size_t(record->across));
+    for (int column = box.left / kTileSide; column * kTileSide < box.right; ++column) {
+      const FrameBox tileBox = record->TileBox(column, row);
+      const int tileWidth = tileBox.right - tileBox.left, tileHeight = tileBox.bottom - tileBox.top;
+      const std::size_t tileRow = std::size_t(tileWidth) * kPixel;
+      TilePointer& tile = (*tiles)[std::size_t(column)];
+      RebuildTile(tile.get(), old, tileRow, tileWidth, tileHeight);
+      std::memcpy(now, old, tileRow * std::size_t(tileHeight));
+      // The part of the tile inside the box comes from the copy.
+      const int left = std::max(box.left, tileBox.left), right = std::min(box.right, tileBox.right);
+      const int top = std::max(box.top, tileBox.top), bottom = std::min(box.bottom, tileBox.bottom);
+      for (int y = top; y < bottom; ++y)
+        std::memcpy(
+            now + std::size_t(y - tileBox.top) * tileRow +
+                std::size_t(left - tileBox.left) * kPixel,
+            pixels + std::size_t(y - box.top) * boxRow + std::size_t(left - box.left) * kPixel,
+            std::size_t(right - left) * kPixel);
+      tile = NextTile(tile, old, now, tileWidth, tileHeight);
+    }
+    // A row is shared with the frame before when none of its tiles changed.
+    if (shared ? *tiles != *shared
+               : std::any_of(tiles->begin(), tiles->end(), [](const auto& t) { return t; }))
+      shared = std::move(tiles);
+  };
+  const int firstRow = box.top / kTileSide;
+  InTwoBands((box.bottom - 1) / kTileSide + 1 - firstRow,
+             std::int64_t(box.right - box.left) * (box.bottom - box.top) >= kTwoBandPixels,
+             [&](int from, int to) {
+               for (int row = firstRow + from;
+                    row < firstRow + to && !cancel.load(std::memory_order_relaxed); ++row)
+                 buildRow(row);
+             });
+  return cancel.load(std::memory_order_relaxed) ? nullptr : record;
+}
+
+void ReleaseBlock(std::uint8_t* data, std::size_t capacity) {
+  if (data == nullptr) return;
+  if (capacity >= kMappedBlock)
+    munmap(data, capacity);
+  else
+    ::operator delete[](data);
 }
 
 }  // namespace
+
+// ---- FrameSnapshot ---------------------------------------------------------------------------
+
+const FrameRecord& FrameSnapshot::At(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
+  return *frames_[std::size_t(index)];
+}
+
+int FrameSnapshot::Width(int index) const {
+  return At(index).width;
+}
+
+int FrameSnapshot::Height(int index) const {
+  return At(index).height;
+}
+
+Raster24 FrameSnapshot::Frame(int index) const {
+  const FrameRecord& record = At(index);
+  ThrowIfLost(record);
+  Raster24 frame = Raster24::WithUndefinedPixels(record.width, record.height);
+  InTwoBands(record.down, std::int64_t(record.width) * record.height >= kTwoBandPixels,
+             [&record, &frame](int from, int to) {
+               for (int row = from; row < to; ++row)
+                 for (int column = 0; column < record.across; ++column)
+                   RebuildTileInto(record, column, row, frame);
+             });
+  return frame;
+}
+
+void FrameSnapshot::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
+  Raster24 frame;
+  const FrameRecord* previous = nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    const FrameRecord& record = *frames_[std::size_t(i)];
+    ThrowIfLost(record);
+    if (previous == nullptr || previous->width != record.width ||
+        previous->height != record.height) {
+      frame = Frame(i);
+    } else {
+      for (int row = 0; row < record.down; ++row) {
+        if (record.rows[std::size_t(row)] == previous->rows[std::size_t(row)]) continue;
+        for (int column = 0; column < record.across; ++column)
+          if (record.TileAt(column, row) != previous->TileAt(column, row))
+            RebuildTileInto(record, column, row, frame);
+      }
+    }
+    previous = &record;
+    visit(i, frame);
+  }
+}
+
+// ---- FrameStore ------------------------------------------------------------------------------
+
+FrameStore::PlainBytes::PlainBytes(std::size_t bytes) : size(bytes), capacity(bytes) {
+  if (bytes >= kMappedBlock) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);
+    data = static_cast<std::uint8_t*>(p);
+  } else if (bytes != 0) {
+    data = static_cast<std::uint8_t*>(::operator new[](bytes));
+  }
+}
+
+FrameStore::PlainBytes::PlainBytes(PlainBytes&& other) noexcept
+    : data(std::exchange(other.data, nullptr)),
+      size(std::exchange(other.size, 0)),
+      capacity(std::exchange(other.capacity, 0)) {}
+
+FrameStore::PlainBytes& FrameStore::PlainBytes::operator=(PlainBytes&& other) noexcept {
+  if (this != &other) {
+    ReleaseBlock(data, capacity);
+    data = std::exchange(other.data, nullptr);
+    size = std::exchange(other.size, 0);
+    capacity = std::exchange(other.capacity, 0);
+  }
+  return *this;
+}
+
+FrameStore::PlainBytes::~PlainBytes() {
+  ReleaseBlock(data, capacity);
+}
 
 FrameStore::~FrameStore() {
   {
@@ -96,125 +406,45 @@ FrameStore::~FrameStore() {
   if (worker_.joinable()) worker_.join();
 }
 
-const FrameStore::Entry& FrameStore::At(int index) const {
+const FrameStore::Size& FrameStore::SizeAt(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
-  return *entries_[std::size_t(index)];
-}
-
-std::unique_ptr<FrameStore::Entry> FrameStore::MakeKey(const Raster24& frame) {
-  auto entry = std::make_unique<Entry>();
-  entry->width = frame.Width();
-  entry->height = frame.Height();
-  entry->key = true;
-  if (!frame.Empty()) {
-    entry->plain = TakeRoom(frame.ByteCount());
-    std::memcpy(entry->plain.data.get(), frame.Data(), frame.ByteCount());
-  }
-  return entry;
-}
-
-std::unique_ptr<FrameStore::Entry> FrameStore::MakeDifference(const Raster24& before,
-                                                              const Raster24& after,
-                                                              const FrameBox& within,
-                                                              Raster24* advance) {
-  auto entry = std::make_unique<Entry>();
-  entry->width = after.Width();
-  entry->height = after.Height();
-  const std::size_t lo = std::size_t(within.left) * Raster24::kBytesPerPixel;
-  const std::size_t hi = std::size_t(within.right) * Raster24::kBytesPerPixel;
-  // The bounding box of the differing pixels, in bytes [leftByte, rightByte) of rows top..bottom.
-  int top = -1, bottom = -1;
-  std::size_t leftByte = hi, rightByte = lo;
-  for (int y = within.top; y < within.bottom; ++y) {
-    const std::uint8_t* a = before.Row(y);
-    const std::uint8_t* b = after.Row(y);
-    // Only the parts of the row outside the box found so far can widen it.
-    bool differs = false;
-    const std::size_t first = lo + FirstDifference(a + lo, b + lo, leftByte - lo);
-    if (first < leftByte) leftByte = first, differs = true;
-    const std::size_t from = std::max(rightByte, leftByte);
-    const std::size_t end = LastDifferenceEnd(a, b, from, hi);
-    if (end > from) rightByte = end, differs = true;
-    if (!differs && rightByte > leftByte)
-      differs = std::memcmp(a + leftByte, b + leftByte, rightByte - leftByte) != 0;
-    if (differs) {
-      if (top < 0) top = y;
-      bottom = y;
-    }
-  }
-  if (top < 0) return entry;
-  const int left = int(leftByte / Raster24::kBytesPerPixel);
-  const int right = int((rightByte + Raster24::kBytesPerPixel - 1) / Raster24::kBytesPerPixel);
-  entry->left = left;
-  entry->top = top;
-  entry->boxWidth = right - left;
-  entry->boxHeight = bottom - top + 1;
-  const std::size_t boxStride = std::size_t(entry->boxWidth) * Raster24::kBytesPerPixel;
-  entry->plain = TakeRoom(boxStride * std::size_t(entry->boxHeight));
-  for (int y = 0; y < entry->boxHeight; ++y) {
-    const std::uint8_t* a = before.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
-    const std::uint8_t* b = after.Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel;
-    std::uint8_t* out = entry->plain.data.get() + std::size_t(y) * boxStride;
-    for (std::size_t i = 0; i < boxStride; ++i) out[i] = a[i] ^ b[i];
-    if (advance != nullptr)
-      std::memcpy(advance->Row(top + y) + std::size_t(left) * Raster24::kBytesPerPixel, b,
-                  boxStride);
-  }
-  return entry;
-}
-
-Raster24 FrameStore::Unpack(const Entry& key) {
-  Raster24 frame = Raster24::WithUndefinedPixels(key.width, key.height);
-  if (frame.Empty()) return frame;
-  if (key.plain.size != 0)
-    std::memcpy(frame.Data(), key.plain.data.get(), frame.ByteCount());
-  else
-    Decompress(key.packed, frame.Data(), frame.ByteCount());
-  return frame;
-}
-
-void FrameStore::ApplyDifference(const Entry& difference, Raster24& frame) {
-  if (difference.boxWidth == 0) return;
-  const std::size_t boxStride = std::size_t(difference.boxWidth) * Raster24::kBytesPerPixel;
-  const std::size_t changeBytes = boxStride * std::size_t(difference.boxHeight);
-  const std::uint8_t* change = difference.plain.data.get();
-  if (difference.plain.size == 0) {
-    std::uint8_t* buffer = ChangeBuffer(changeBytes);
-    Decompress(difference.packed, buffer, changeBytes);
-    change = buffer;
-  }
-  for (int y = 0; y < difference.boxHeight; ++y) {
-    std::uint8_t* row =
-        frame.Row(difference.top + y) + std::size_t(difference.left) * Raster24::kBytesPerPixel;
-    const std::uint8_t* in = change + std::size_t(y) * boxStride;
-    for (std::size_t i = 0; i < boxStride; ++i) row[i] ^= in[i];
-  }
+  return sizes_[std::size_t(index)];
 }
 
 FrameStore::PlainBytes FrameStore::TakeRoom(std::size_t bytes) {
   PlainBytes block;
+  std::vector<PlainBytes> dropped;
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock,
                   [&] { return pendingBytes_ == 0 || pendingBytes_ + bytes <= pendingLimit_; });
-    if (spare_.capacity >= bytes) block = std::move(spare_);
-    spare_ = {};
+    auto best = spares_.end();
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare)
+      if (spare->capacity >= bytes && (best == spares_.end() || spare->capacity < best->capacity))
+        best = spare;
+    if (best != spares_.end()) {
+      block = std::move(*best);
+      spares_.erase(best);
+    } else {
+      dropped.swap(spares_);  // all too small: freed below, before the new block is taken
+    }
+    spareBytes_ = 0;
+    for (const PlainBytes& spare : spares_) spareBytes_ += spare.capacity;
   }
+  dropped.clear();
   if (block.capacity < bytes) {
     block = {};  // freed before the new one is taken
-    block.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-    block.capacity = bytes;
+    block = PlainBytes(bytes);
   }
   block.size = bytes;
   return block;
 }
 
-void FrameStore::QueuePacking(Entry& entry) {
-  if (entry.plain.size == 0) return;
+void FrameStore::Queue(Capture capture) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(&entry);
-    pendingBytes_ += entry.plain.size;
+    pendingBytes_ += capture.pixels.size;
+    queue_.push_back(std::move(capture));
   }
   changed_.notify_all();
   if (!worker_.joinable()) worker_ = std::thread([this] { PackInOrder(); });
@@ -225,33 +455,41 @@ void FrameStore::PackInOrder() {
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (stop_) return;
-    Entry* entry = queue_.front();
+    Capture capture = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
     cancel_ = false;
+    const std::shared_ptr<const FrameRecord> before =
+        capture.whole || frames_.empty() ? nullptr : frames_.back();
     lock.unlock();
-    // The owner leaves a queued entry alone until it is packed or cancelled.
-    std::vector<std::uint8_t> packed;
-    bool done = false;
+    // The frames packed so far are only appended to here, so `before` stays the last one.
+    std::shared_ptr<FrameRecord> made;
     try {
-      done = Compress(entry->plain.data.get(), entry->plain.size, cancel_, packed);
+      if (capture.whole || (before && !before->lost))
+        made = BuildFrame(capture.width, capture.height, capture.box, capture.pixels.data,
+                          before.get(), cancel_);
     } catch (const std::exception&) {
-      // Out of memory or a compressor failure: the entry keeps its plain copy.
+      // Out of memory: the frame is lost, and so is every capture built on it.
+    }
+    if (made == nullptr && !cancel_) {
+      made = std::make_shared<FrameRecord>(0, 0);
+      made->width = capture.width;
+      made->height = capture.height;
+      made->lost = true;
+      lost_ = true;
     }
     lock.lock();
-    pendingBytes_ -= entry->plain.size;
-    PlainBytes freed;
-    if (done) {
-      entry->packed = std::move(packed);
-      freed = std::move(entry->plain);
-      entry->plain = {};
-      if (freed.capacity <= kSpareLimit && freed.capacity > spare_.capacity)
-        std::swap(freed, spare_);
+    pendingBytes_ -= capture.pixels.size;
+    if (!cancel_) frames_.push_back(std::move(made));
+    if (capture.pixels.capacity <= kSpareLimit &&
+        spareBytes_ + capture.pixels.capacity <= pendingLimit_) {
+      spareBytes_ += capture.pixels.capacity;
+      spares_.push_back(std::move(capture.pixels));
     }
     busy_ = false;
     changed_.notify_all();
     lock.unlock();
-    freed = {};
+    capture = {};  // its block freed outside the lock
     lock.lock();
   }
 }
@@ -263,7 +501,7 @@ void FrameStore::WaitUntilPacked() const {
 
 void FrameStore::CancelPacking() {
   std::unique_lock lock(mutex_);
-  for (const Entry* entry : queue_) pendingBytes_ -= entry->plain.size;
+  for (const Capture& capture : queue_) pendingBytes_ -= capture.pixels.size;
   queue_.clear();
   cancel_ = true;
   changed_.wait(lock, [this] { return !busy_; });
@@ -274,117 +512,89 @@ void FrameStore::Append(const Raster24& frame) {
 }
 
 void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
-  const bool sameSize =
-      !entries_.empty() && frame.Width() == last_.Width() && frame.Height() == last_.Height();
-  if (sameSize) {
+  Capture capture;
+  capture.width = frame.Width();
+  capture.height = frame.Height();
+  const bool afterLoss = lost_.exchange(false);
+  capture.whole = afterLoss || sizes_.empty() || sizes_.back().width != frame.Width() ||
+                  sizes_.back().height != frame.Height();
+  if (capture.whole) {
+    // Built on white: only what is not white is copied.
+    capture.box = NotWhiteBox(frame);
+  } else {
     const FrameBox within{
         std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
         std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
-    // An empty box gives an empty difference.
-    const FrameBox box =
+    capture.box =
         within.right > within.left && within.bottom > within.top ? within : FrameBox{0, 0, 0, 0};
-    // Only the differing box is copied over the last frame: the rest is equal already. Room is
-    // made first, so that the last frame never moves on without its entry.
-    entries_.reserve(entries_.size() + 1);
-    entries_.push_back(MakeDifference(last_, frame, box, &last_));
-    QueuePacking(*entries_.back());
-    return;
   }
-  entries_.push_back(MakeKey(frame));
-  try {
-    last_ = frame;
-  } catch (...) {
-    entries_.pop_back();
-    throw;
+  const std::size_t boxRow = std::size_t(capture.box.right - capture.box.left) * kPixel;
+  const std::size_t bytes = boxRow * std::size_t(capture.box.bottom - capture.box.top);
+  sizes_.reserve(sizes_.size() + 1);
+  if (bytes != 0) {
+    capture.pixels = TakeRoom(bytes);
+    for (int y = capture.box.top; y < capture.box.bottom; ++y)
+      std::memcpy(capture.pixels.data + std::size_t(y - capture.box.top) * boxRow,
+                  frame.Row(y) + std::size_t(capture.box.left) * kPixel, boxRow);
   }
-  QueuePacking(*entries_.back());
+  Queue(std::move(capture));
+  sizes_.push_back({frame.Width(), frame.Height()});
 }
 
 Raster24 FrameStore::Frame(int index) const {
-  At(index);
-  WaitUntilPacked();
-  const int last = Count() - 1;
-  const auto at = [this](int i) -> const Entry& { return *entries_[std::size_t(i)]; };
-  int key = index;
-  while (!at(key).key) --key;
-  bool keyAfter = false;
-  std::size_t forward = 2 * last_.ByteCount(), backward = last_.ByteCount();
-  for (int i = key + 1; i <= index; ++i) forward += at(i).packed.size() + at(i).plain.size;
-  for (int i = index + 1; i <= last; ++i) {
-    keyAfter = keyAfter || at(i).key;
-    backward += at(i).packed.size() + at(i).plain.size;
-  }
-  if (!keyAfter && backward < forward) {
-    // XOR differences undo themselves: walk back from the last frame.
-    Raster24 frame = last_;
-    for (int i = last; i > index; --i) ApplyDifference(at(i), frame);
-    return frame;
-  }
-  Raster24 frame = Unpack(at(key));
-  for (int i = key + 1; i <= index; ++i) ApplyDifference(at(i), frame);
-  return frame;
+  SizeAt(index);
+  return Snapshot().Frame(index);
 }
 
 void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
-  WaitUntilPacked();
-  Raster24 frame;
-  for (int i = 0; i < Count(); ++i) {
-    const Entry& entry = *entries_[std::size_t(i)];
-    if (entry.key)
-      frame = Unpack(entry);
-    else
-      ApplyDifference(entry, frame);
-    visit(i, frame);
-  }
+  Snapshot().ForEachFrame(visit);
+}
+
+FrameSnapshot FrameStore::Snapshot() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  FrameSnapshot snapshot;
+  snapshot.frames_ = frames_;
+  return snapshot;
 }
 
 void FrameStore::Remove(int index) {
-  At(index);
-  WaitUntilPacked();
-  const int last = Count() - 1;
-  const auto at = [this](int i) -> Entry& { return *entries_[std::size_t(i)]; };
-  if (index < last && !at(index + 1).key) {
-    // The next frame becomes a keyframe, or a difference from the frame before the removed one.
-    std::unique_ptr<Entry> rebased;
-    if (at(index).key) {
-      Raster24 next = Unpack(at(index));
-      ApplyDifference(at(index + 1), next);
-      rebased = MakeKey(next);
-    } else {
-      const Raster24 before = Frame(index - 1);
-      Raster24 next = before;
-      ApplyDifference(at(index), next);
-      ApplyDifference(at(index + 1), next);
-      rebased = MakeDifference(before, next, {0, 0, next.Width(), next.Height()});
-    }
-    entries_[std::size_t(index + 1)] = std::move(rebased);
-    QueuePacking(at(index + 1));
+  SizeAt(index);
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    frames_.erase(frames_.begin() + index);
   }
-  if (index == last) {
-    if (index == 0) {
-      last_ = Raster24();
-    } else if (!at(index).key) {
-      ApplyDifference(at(index), last_);
-    } else {
-      last_ = Frame(index - 1);
-    }
-  }
-  entries_.erase(entries_.begin() + index);
+  sizes_.erase(sizes_.begin() + index);
 }
 
 void FrameStore::Clear() {
   CancelPacking();
-  entries_.clear();
-  last_ = Raster24();
+  sizes_.clear();
+  std::vector<std::shared_ptr<const FrameRecord>> dropped;
+  std::vector<PlainBytes> droppedBlocks;
   std::lock_guard lock(mutex_);
-  spare_ = {};
+  dropped.swap(frames_);
+  droppedBlocks.swap(spares_);
+  spareBytes_ = 0;
 }
 
 std::size_t FrameStore::MemoryBytes() const {
   std::lock_guard lock(mutex_);
-  std::size_t bytes = last_.ByteCount() + spare_.capacity;
-  for (const auto& entry : entries_)
-    bytes += entry->packed.capacity() + entry->plain.capacity + sizeof(Entry);
+  std::size_t bytes = pendingBytes_;
+  std::unordered_set<const Tile*> counted;
+  std::unordered_set<const void*> countedRows;
+  for (const auto& record : frames_) {
+    bytes += sizeof(FrameRecord) + record->rows.capacity() * sizeof(record->rows[0]);
+    for (const auto& row : record->rows) {
+      if (!row || !countedRows.insert(row.get()).second) continue;
+      bytes += sizeof(*row) + row->capacity() * sizeof(TilePointer);
+      for (const TilePointer& tile : *row)
+        for (const Tile* t = tile.get(); t != nullptr && counted.insert(t).second;
+             t = t->base.get())
+          bytes += sizeof(Tile) + t->packed.capacity();
+    }
+  }
   return bytes;
 }
 

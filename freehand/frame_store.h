@@ -20,24 +20,53 @@ struct FrameBox {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The recorded frames of an animation, kept so that memory grows with what changed between
-// frames rather than with the picture: the first frame, and any frame whose size differs from
-// the one before, is kept whole; every other frame as the rectangle that differs from the frame
-// before it (XOR of the two, compressed). The last frame is also held uncompressed. Every frame
-// reconstructs exactly as it was appended, whatever is removed around it.
+// One recorded frame as stored: a table of compressed 64 x 64 tiles, each shared with the
+// frames before it while it is unchanged (defined in frame_store.cpp; never changed once made).
+struct FrameRecord;
+
+// The recorded frames as they were at one moment. Copies share the frames; nothing changes them,
+// so a snapshot may be read from any thread while the store it came from takes captures,
+// deletions and clears.
+class FrameSnapshot {
+ public:
+  int Count() const { return int(frames_.size()); }
+  bool Empty() const { return frames_.empty(); }
+  // The size of frame `index` (std::out_of_range outside 0 .. Count() - 1).
+  int Width(int index) const;
+  int Height(int index) const;
+  // Frame `index`, rebuilt from its tiles: the cost is that of one frame, wherever it lies.
+  // std::out_of_range outside 0 .. Count() - 1; std::runtime_error for a frame that was lost
+  // because its capture could not be packed (out of memory).
+  Raster24 Frame(int index) const;
+  // Calls visit(index, frame) for every frame in order, each rebuilt from the one before by
+  // its changed tiles only. `frame` is valid only during the call. Errors as for Frame.
+  void ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const;
+
+ private:
+  friend class FrameStore;
+  const FrameRecord& At(int index) const;
+
+  std::vector<std::shared_ptr<const FrameRecord>> frames_;
+};
+
+// The recorded frames of an animation, kept so that memory grows with what changed rather than
+// with the picture: a frame shares every tile that did not change with the frame before, and a
+// tile changed in a small part keeps only that part over its previous version. Every frame
+// rebuilds exactly as it was appended, whatever is removed around it.
 //
-// Appending only finds and copies what changed; a worker thread of the store compresses the
-// copies, one at a time in order, so that a capture does not hold up its caller. The copies
-// waiting for it are bounded (kPendingLimit by default): past that, Append waits for room.
-// Everything that reads frames (Frame, ForEachFrame, Remove) first waits for the waiting copies to
-// be packed. A store is used from one thread at a time (ForEachFrame may run on another thread
-// while the owner's thread leaves the store alone); its worker needs no care from the caller.
+// A capture only copies the pixels it is told changed; a worker thread of the store compares
+// them with the frame before, finds the tiles that really changed and compresses them, one
+// capture at a time in order (a large one on two threads), so that the caller is not held up. The
+// copies waiting for it are bounded (kPendingLimit by default): past that, Append waits for room.
+// Everything that reads frames waits for the waiting copies to be packed. A store is used from one
+// thread; a Snapshot taken there may be read from any other.
 class FrameStore {
  public:
-  // Bytes of uncompressed copies that may wait for the worker before Append waits for room
-  // (one copy larger than this is always taken when nothing waits).
+  // Bytes of copies that may wait for the worker before Append waits for room (one copy larger
+  // than this is always taken when nothing waits).
   static constexpr std::size_t kPendingLimit = std::size_t(64) << 20;
-  // The largest freed block kept for the next copy.
+  // The largest freed copy block kept for the next captures (which keep at most the pending
+  // limit's bytes of them).
   static constexpr std::size_t kSpareLimit = std::size_t(32) << 20;
 
   // `pendingLimit`: the bytes of copies that may wait for the worker (kPendingLimit).
@@ -48,85 +77,85 @@ class FrameStore {
 
   // Appends a copy of `frame` (any size, the empty raster included).
   void Append(const Raster24& frame);
-  // The same, for a frame that the caller knows to equal Last() outside `changed` (clipped to
-  // the frame): only that rectangle is compared and copied. A frame of another size than Last(),
-  // or the first, is kept whole. A wrong promise records wrong frames.
+  // The same, for a frame that the caller knows to equal the last frame appended (and not
+  // removed) outside `changed`, clipped to the frame: only that rectangle is copied. A frame of
+  // another size than the last, or the first, is copied whole. A wrong promise records wrong
+  // frames.
   void Append(const Raster24& frame, const FrameBox& changed);
-  // Removes frame `index` (0 .. Count() - 1; others are refused with std::out_of_range). The
-  // frame after it is re-based on the frame before it, so every other frame stays as it was.
+  // Removes frame `index` (0 .. Count() - 1; others are refused with std::out_of_range); every
+  // other frame stays as it was.
   void Remove(int index);
   void Clear();
 
-  int Count() const { return int(entries_.size()); }
-  bool Empty() const { return entries_.empty(); }
-  // Frame `index`, rebuilt (std::out_of_range outside 0 .. Count() - 1).
+  int Count() const { return int(sizes_.size()); }
+  bool Empty() const { return sizes_.empty(); }
+  int Width(int index) const { return SizeAt(index).width; }
+  int Height(int index) const { return SizeAt(index).height; }
+  // Frame `index`, rebuilt (errors as FrameSnapshot::Frame).
   Raster24 Frame(int index) const;
-  // The last frame, without rebuilding; the empty raster when there is none.
-  const Raster24& Last() const { return last_; }
-  int Width(int index) const { return At(index).width; }
-  int Height(int index) const { return At(index).height; }
-  // Calls visit(index, frame) for every frame in order, rebuilding each from the one before:
-  // cheaper than Frame(i) for each i. `frame` is valid only during the call.
+  // The last frame, rebuilt; the empty raster when there is none.
+  Raster24 Last() const { return Empty() ? Raster24() : Frame(Count() - 1); }
+  // Calls visit(index, frame) for every frame in order, as FrameSnapshot::ForEachFrame.
   void ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const;
+  // The frames as they are now, once the waiting copies are packed; costs a pointer per frame.
+  FrameSnapshot Snapshot() const;
 
-  // Bytes held for the frames: the packed differences and keyframes, the copies waiting to be
-  // packed, and the last frame.
+  // Bytes held for the frames: the compressed tiles and their tables, and the copies waiting to
+  // be packed (not the freed blocks kept for the next copies, at most the pending limit).
   std::size_t MemoryBytes() const;
   // Waits until the worker has packed every copy appended so far.
   void WaitUntilPacked() const;
 
  private:
-  // Bytes not yet compressed: the first `size` of a block of `capacity`.
-  struct PlainBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0, capacity = 0;
-  };
-  // A frame as stored. A keyframe holds all its pixels; a difference the XOR with the frame
-  // before over the rectangle (left, top, boxWidth, boxHeight), rows packed one after another,
-  // empty when none changed. The bytes are `plain` until the worker has compressed them into
-  // `packed`; they stay plain if compressing fails.
-  struct Entry {
+  struct Size {
     int width = 0, height = 0;
-    bool key = false;
-    int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
-    std::vector<std::uint8_t> packed;
-    PlainBytes plain;
+  };
+  // A block of copied pixels: the first `size` bytes of `capacity`. Large blocks are mapped on
+  // their own, backed by huge pages where the system offers them.
+  struct PlainBytes {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0, capacity = 0;
+    PlainBytes() = default;
+    explicit PlainBytes(std::size_t bytes);
+    PlainBytes(PlainBytes&&) noexcept;
+    PlainBytes& operator=(PlainBytes&&) noexcept;
+    ~PlainBytes();
+  };
+  // A frame waiting for the worker: its size, and the pixels of `box` (rows one after another).
+  // With `whole`, the box is the whole frame and nothing comes from the frame before.
+  struct Capture {
+    int width = 0, height = 0;
+    FrameBox box;
+    bool whole = true;
+    PlainBytes pixels;
   };
 
-  const Entry& At(int index) const;
-  std::unique_ptr<Entry> MakeKey(const Raster24& frame);
-  // The difference of two frames of one size that are equal outside `within`. With `advance`
-  // (`before` itself), its rows are made equal to `after` on the way, while they are in cache.
-  std::unique_ptr<Entry> MakeDifference(const Raster24& before, const Raster24& after,
-                                        const FrameBox& within, Raster24* advance = nullptr);
-  static Raster24 Unpack(const Entry& key);
-  // XORs a difference into `frame`: turns the frame before into this one, and back.
-  static void ApplyDifference(const Entry& difference, Raster24& frame);
-
+  const Size& SizeAt(int index) const;
   // Waits until the copies waiting for the worker leave room for `bytes` more, then returns a
-  // block for them: the block the worker last freed when it is large enough (its pages are
-  // already mapped, which saves the caller most of the copy's time), else a new one.
+  // block for them: the smallest block freed by the worker that is large enough (its pages are
+  // already mapped), else a new one.
   PlainBytes TakeRoom(std::size_t bytes);
-  // Hands a plain entry to the worker (starting it the first time).
-  void QueuePacking(Entry& entry);
-  // Drops the copies waiting for the worker and stops the one it is packing, if any; the
-  // entries concerned stay plain.
+  void Queue(Capture capture);
+  // Drops the copies waiting for the worker and stops the one it is packing, if any.
   void CancelPacking();
   void PackInOrder();  // the worker's loop
 
-  // Entries are kept by pointer: the worker holds the one it packs while more are appended.
-  std::vector<std::unique_ptr<Entry>> entries_;
-  Raster24 last_;
+  std::vector<Size> sizes_;  // of every frame, the waiting ones included; the owner's thread only
   const std::size_t pendingLimit_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::deque<Entry*> queue_;      // waiting for the worker, in order
-  std::size_t pendingBytes_ = 0;  // plain bytes queued or being packed
-  PlainBytes spare_;              // a freed block kept for the next copy
-  bool busy_ = false;             // the worker is packing an entry taken from the queue
+  std::vector<std::shared_ptr<const FrameRecord>> frames_;  // packed so far, in order
+  std::deque<Capture> queue_;                               // waiting for the worker, in order
+  std::size_t pendingBytes_ = 0;                            // copied bytes queued or being packed
+  std::vector<PlainBytes> spares_;                          // freed blocks kept for the next copies
+  std::size_t spareBytes_ = 0;                              // their capacity
+  bool busy_ = false;  // the worker is packing a capture taken from the queue
   bool stop_ = false;
-  std::atomic<bool> cancel_{false};  // the entry being packed is no longer wanted
+  std::atomic<bool> cancel_{false};  // the capture being packed is no longer wanted
+  // A frame was lost: the next capture is copied whole, since the last frame it would build on
+  // is gone.
+  std::atomic<bool> lost_{false};
   std::thread worker_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/profile_file.h"
 #include "document/file_locations.h"
 
 namespace vellumine {
@@ -25,13 +26,16 @@ std::string SettingsFilePath(const std::string& programFolder) {
     const char* value = std::getenv(name);
     return std::string(value != nullptr ? value : "");
   };
-  const bool writable = access(programFolder.c_str(), W_OK) == 0;
   const std::string programName =
       QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
           .toStdString();
-  const std::string path =
-      SettingsFilePath(programFolder, writable, environment("XDG_CONFIG_HOME"), environment("HOME"),
-                       SettingsFileName(programName.empty() ? "vellumine" : programName));
+  const std::string fileName = SettingsFileName(programName.empty() ? "vellumine" : programName);
+  // A settings file beside the program that is not ours to rewrite is left alone: the choice is
+  // kept in the user's folder instead.
+  const bool writable =
+      access(programFolder.c_str(), W_OK) == 0 && ProfileMayBeRewritten(programFolder + fileName);
+  const std::string path = SettingsFilePath(programFolder, writable, environment("XDG_CONFIG_HOME"),
+                                            environment("HOME"), fileName);
   if (!writable) {
     std::error_code ignored;  // a folder that cannot be made shows when the file is written
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);

@@ -2,6 +2,7 @@
 #include "batch/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <future>
 
@@ -181,6 +182,43 @@ TEST_P(BatchRunModes, TextureInMemoryDrawsAsTheTextureFile) {
       RunConvertJob({list[0], k.src / "plain", Look(DrawingTool::Pencil).settings, std::nullopt,
                      TextureLayout::Tile, PictureFileType::Bitmap});
   EXPECT_NE(ReadWholeFile(plain), ReadWholeFile(written[0]));
+}
+
+// Names are taken in list order when the sketches are finished: a small picture drawn beside a
+// large one of the same name waits for it, so the numbering never depends on which is done first.
+// A named pipe in the list fails at once with its reason (never waited on) and, with KeepGoing,
+// the run goes on past it.
+TEST(BatchRun, NamesFollowTheListAndAPipeFailsWithoutHoldingUpTheRun) {
+  TemporaryFolder src, out, small;
+  ASSERT_EQ(mkfifo((src / "pipe.jpg").c_str(), 0600), 0);
+  Raster24 large(2400, 1600);
+  for (int y = 0; y < large.Height(); ++y) large.Row(y)[3 * (y % 2400)] = 255;
+  WriteBmp(src / "cup.bmp", large);
+  fs::copy_file(Fixture("coffee.bmp"), small / "cup.bmp");
+  const std::vector<std::string> list = {src / "cup.bmp", small / "cup.bmp", src / "pipe.jpg",
+                                         small / "cup.bmp"};
+  std::vector<BatchFailure> failed;
+  std::vector<std::string> written;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [](std::size_t) { return Look(DrawingTool::Pen); };
+  callbacks.pictureDone = [&](const BatchPictureDone& done) { written.push_back(done.output); };
+  callbacks.pictureFailed = [&](const BatchFailure& failure) { failed.push_back(failure); };
+  const BatchResult result = BatchRun(list, out.Path().string(), callbacks, BatchPictures::Discard,
+                                      BatchOnFailure::KeepGoing)
+                                 .Run();
+  EXPECT_EQ(result.outcome, BatchOutcome::Finished);
+  EXPECT_EQ(written,
+            (std::vector<std::string>{out / "cup.bmp", out / "cup1.bmp", out / "cup3.bmp"}));
+  EXPECT_EQ(ReadBmp(out / "cup.bmp").Width(), 2401);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].index, 2u);
+  EXPECT_EQ(failed[0].reason, "not a regular file");
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].file, list[2]);
+  EXPECT_EQ(result.written, 3u);
+  EXPECT_EQ(PlanBatchOutputs(list, out.Path().string()),
+            (std::vector<std::string>{out / "cup0.bmp", out / "cup1-1.bmp", out / "pipe.jpg",
+                                      out / "cup3-1.bmp"}));
 }
 
 struct WorkerRun {

@@ -280,6 +280,23 @@ TEST_F(BatchWindowTest, SelectOutDirectoryFillsTheOutFolderAndCancelKeepsIt) {
   EXPECT_EQ(folders.titles.back(), "Please select the directory");
 }
 
+TEST_F(BatchWindowTest, EachFolderChooserStartsWhereItLastChoseAndKeepsItForTheNextRun) {
+  StartWithBatch();
+  const std::string root = photos_.path().toStdString();
+  AddFolder(root);
+  folders.answers.push_back(QString::fromStdString(Out()));
+  In<QPushButton>("Button1")->click();
+  folders.answers = {std::nullopt, std::nullopt};
+  In<QPushButton>("Button2")->click();
+  In<QPushButton>("Button1")->click();
+  const QString home = QDir::homePath();
+  EXPECT_EQ(folders.starts, (std::vector<QString>{home, home, QString::fromStdString(root),
+                                                  QString::fromStdString(Out())}));
+  const RememberedFolders nextRun(SettingsPath());
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchSources, ""), root);
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchOut, ""), Out());
+}
+
 TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   TBatchForm& form = StartWithBatch();
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
@@ -316,6 +333,32 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   // A removed entry can be added again.
   AddFolder(photos_.path().toStdString());
   EXPECT_EQ(list->count(), 5);
+}
+
+// Deleting entries keeps the extent measured at the last Add; the list box must settle with it
+// (the base class's own scroll range once disagreed and the two hid and showed the scroll bar in
+// turn forever).
+TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
+  TBatchForm& form = StartWithBatch();
+  CopyPhoto("chelsea.jpg", "a-very-long-name-wider-than-the-list-box.jpg");
+  CopyPhoto("chelsea.jpg", "b.jpg");
+  AddFolder(photos_.path().toStdString());
+  auto* list = static_cast<SourceListBox*>(In<QListWidget>("ListBox1"));
+  form.show();
+  QApplication::processEvents();
+  const int extent = list->HorizontalExtent();
+  ASSERT_GT(extent, list->viewport()->width());
+  for (int remaining : {1, 0}) {
+    list->selectAll();
+    if (remaining == 1) list->item(1)->setSelected(false);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(list->count(), remaining);
+    EXPECT_EQ(list->HorizontalExtent(), extent);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+  }
 }
 
 TEST_F(BatchWindowTest, ClickOrKeyboardMoveOpensTheEntryAndErrorsGoToTheErrorBox) {

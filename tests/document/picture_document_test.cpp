@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "formats/bmp.h"
 #include "formats/picture_error.h"
@@ -83,6 +84,24 @@ TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied
   }
 }
 
+// The document reports a JPEG cut inside its scan data as incomplete (the window says so), and
+// takes the picture's type from the name's ending, not from a folder named like a JPEG.
+TEST_F(PictureDocumentTest, OpenNotesAnIncompletePictureAndReadsByTheNamesEnding) {
+  std::ifstream in(Fixture("chelsea.jpg"), std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  Write("cut.jpg", jpeg.substr(0, (scan + jpeg.size()) / 2));
+  EXPECT_TRUE(document.Open(File("cut.jpg")).incomplete);
+  EXPECT_EQ(document.Source().Width(), 451);
+  EXPECT_FALSE(document.Open(Fixture("chelsea.jpg")).incomplete);
+
+  fs::create_directory(File("Holiday.jpg"));
+  fs::copy_file(Fixture("coffee.bmp"), File("Holiday.jpg/cup.bmp"));
+  EXPECT_FALSE(document.Open(File("Holiday.jpg/cup.bmp")).incomplete);
+  EXPECT_EQ(document.Source(), ReadBmp(Fixture("coffee.bmp")));
+}
+
 TEST_F(PictureDocumentTest, ConvertDrawsTheReferenceSketchIntoTheKeptRaster) {
   document.Open(Fixture("chelsea.jpg"));
   const Raster24 paper = testing::RandomPicture(7, 5, 3);
@@ -122,11 +141,10 @@ TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
     PictureFileType type;
     const char* written;
   };
+  // The extension rule itself is the formats' (PathWithSaveExtension); here the path it gives is
+  // written in the chosen type and remembered.
   for (const Saved& s : {Saved{"cat-sketch", PictureFileType::Bitmap, "cat-sketch.bmp"},
-                         Saved{"a.jpeg", PictureFileType::Jpeg, "a.jpeg.jpg"},
-                         Saved{"b.JPG", PictureFileType::Jpeg, "b.JPG"},
-                         Saved{"c", PictureFileType::Metafile, "c.wmf"},
-                         Saved{"d.jpg", PictureFileType::Bitmap, "d.jpg.bmp"}}) {
+                         Saved{"b.JPG", PictureFileType::Jpeg, "b.JPG"}}) {
     EXPECT_EQ(document.Save(File(s.chosen), s.type), File(s.written));
     EXPECT_TRUE(fs::exists(File(s.written))) << s.written;
     EXPECT_EQ(document.RememberedFileName(), File(s.written));
@@ -136,7 +154,7 @@ TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
 
   // A failed write keeps the remembered name and raises the error.
   EXPECT_THROW(document.Save(File("missing/e"), PictureFileType::Bitmap), PictureFileError);
-  EXPECT_EQ(document.RememberedFileName(), File("d.jpg.bmp"));
+  EXPECT_EQ(document.RememberedFileName(), File("b.JPG"));
 }
 
 TEST_F(PictureDocumentTest, EmptySketchIsNotSaved) {

@@ -174,7 +174,6 @@ TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
       } else if (action == 18) {
         const int index = int(random() % copies.size());
         EXPECT_TRUE(store.Frame(index) == copies[std::size_t(index)]) << "frame " << index;
-        EXPECT_GE(store.MemoryBytes(), store.Last().ByteCount());
       } else {
         int wrong = 0, visited = 0;
         std::thread reader([&] {
@@ -194,6 +193,98 @@ TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
     // The store goes away with copies still waiting for the worker.
     for (int i = 0; i < 5; ++i) store.Append(testing::RandomPicture(200, 100, random()));
   }
+}
+
+// A first frame, or one of a new size, is copied only where it is not white, and built on white:
+// whatever lies at the edges, it must come back whole.
+TEST(FrameStore, FramesThatAreWhiteInPlacesRebuildExactly) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<std::pair<int, int>> marks;  // pixels made black
+  };
+  const std::vector<Case> cases = {
+      {"white", 130, 70, {}},
+      {"one pixel", 1, 1, {{0, 0}}},
+      {"top left corner", 130, 70, {{0, 0}}},
+      {"bottom right corner", 130, 70, {{129, 69}}},
+      {"first and last column", 130, 70, {{0, 35}, {129, 3}}},
+      {"a pixel either side of a tile edge", 130, 70, {{63, 64}, {64, 63}}},
+      {"one row", 300, 1, {{150, 0}, {299, 0}}},
+      {"one column", 1, 300, {{0, 0}, {0, 200}}},
+  };
+  for (const Case& c : cases) {
+    Raster24 frame(c.width, c.height);
+    for (const auto& [x, y] : c.marks) testing::SetPixel(frame, x, y, testing::Grey(0));
+    FrameStore store;
+    store.Append(Raster24(5, 5));  // another size before it
+    store.Append(frame);
+    EXPECT_TRUE(store.Frame(1) == frame) << c.name;
+    EXPECT_TRUE(store.Frame(0) == Raster24(5, 5)) << c.name;
+  }
+}
+
+// Many small changes to one tile, each told its box, pile patches over patches until the tile is
+// stored whole again; every frame on the way must come back as it was.
+TEST(FrameStore, ManySmallChangesToOneTileKeepEveryFrame) {
+  Raster24 sketch = testing::RandomPicture(100, 90, 3);
+  FrameStore store;
+  std::vector<Raster24> copies;
+  store.Append(sketch);
+  copies.push_back(sketch);
+  std::mt19937 random(11);
+  for (int i = 0; i < 40; ++i) {
+    const int x = int(random() % 60), y = int(random() % 60), size = 1 + int(random() % 9);
+    for (int dy = 0; dy < size; ++dy)
+      for (int dx = 0; dx < size; ++dx)
+        testing::SetPixel(sketch, x + dx, y + dy, testing::Grey(std::uint8_t(random())));
+    store.Append(sketch, {x, y, x + size, y + size});
+    copies.push_back(sketch);
+  }
+  ExpectSameFrames(store, copies);
+}
+
+// A snapshot keeps the frames as they were: read on another thread (frames large enough to be
+// rebuilt in two bands) while the store takes captures, deletions and a clear, it gives back
+// exactly the frames of the moment it was taken.
+TEST(FrameStoreWorker, ASnapshotReadOnAnotherThreadKeepsItsFramesWhileTheStoreChanges) {
+  std::mt19937 random(5);
+  Raster24 sketch = testing::RandomPicture(1100, 1000, 8);
+  FrameStore store;
+  std::vector<Raster24> copies;
+  for (int i = 0; i < 4; ++i) {
+    const FrameBox stroke = Stroke(sketch, random, 300);
+    store.Append(sketch, stroke);
+    copies.push_back(sketch);
+  }
+  const FrameSnapshot snapshot = store.Snapshot();
+  ASSERT_EQ(snapshot.Count(), 4);
+  int wrong = 0, visited = 0;
+  std::thread reader([&] {
+    for (int i = 0; i < snapshot.Count(); ++i)
+      wrong += snapshot.Frame(i) == copies[std::size_t(i)] ? 0 : 1;
+    snapshot.ForEachFrame([&](int i, const Raster24& frame) {
+      ++visited;
+      wrong += frame == copies[std::size_t(i)] && snapshot.Width(i) == frame.Width() ? 0 : 1;
+    });
+  });
+  // Meanwhile: more strokes, deletions at both ends, and a clear with copies still waiting.
+  Raster24 later = sketch;
+  for (int i = 0; i < 6; ++i) {
+    const FrameBox stroke = Stroke(later, random, 300);
+    store.Append(later, stroke);
+  }
+  store.Remove(0);
+  store.Remove(store.Count() - 1);
+  EXPECT_TRUE(store.Frame(0) == copies[1]);
+  store.Append(testing::RandomPicture(300, 200, 9));
+  store.Clear();
+  reader.join();
+  EXPECT_EQ(visited, 4);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(store.Empty());
+  EXPECT_EQ(store.Snapshot().Count(), 0);
+  EXPECT_THROW(snapshot.Frame(4), std::out_of_range);
 }
 
 }  // namespace

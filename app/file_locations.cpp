@@ -45,19 +45,25 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
   return config + "/vellumine/" + fileName;
 }
 
+bool KeepsFilesInProgramFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                               bool programFolderWritable) {
+  return programFolderWritable && DataFolder(programFolder, dataFromProgram) == programFolder;
+}
+
 std::string SettingsFilePath(const std::string& programFolder) {
   const auto environment = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value != nullptr ? value : "");
   };
-  const bool writable = access(programFolder.c_str(), W_OK) == 0;
+  const bool beside = KeepsFilesInProgramFolder(programFolder, VELLUMINE_DATA_FROM_PROGRAM,
+                                                access(programFolder.c_str(), W_OK) == 0);
   const std::string programName =
       QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
           .toStdString();
   const std::string path =
-      SettingsFilePath(programFolder, writable, environment("XDG_CONFIG_HOME"), environment("HOME"),
+      SettingsFilePath(programFolder, beside, environment("XDG_CONFIG_HOME"), environment("HOME"),
                        SettingsFileName(programName.empty() ? "vellumine" : programName));
-  if (!writable) {
+  if (!beside) {
     std::error_code ignored;  // a folder that cannot be made shows when the file is written
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }

@@ -17,15 +17,15 @@ set(CPACK_PACKAGE_NAME vellumine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vellumine maintainers <maintainers@users.noreply.c-seed-6a7edbec.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns photographs into pen, pencil and pastel drawings")
+# The long description, below the summary line; an empty line parts paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "turns photographs into pen, pencil and pastel drawings
- Vellumine draws a JPEG or bitmap photograph as a pen, pencil or pastel sketch,
- optionally on a paper texture, and saves it as JPEG, bitmap or metafile. The
- window also offers freehand painting, an animated GIF of the drawing as it
- grows, a batch converter and a real-scale viewer.
- .
- vellumine-convert and vellumine-batch convert single photographs and whole
- folders without a display, for scripts and servers.")
+    "Vellumine draws a JPEG or bitmap photograph as a pen, pencil or pastel sketch,
+optionally on a paper texture, and saves it as JPEG, bitmap or metafile. The
+window also offers freehand painting, an animated GIF of the drawing as it
+grows, a batch converter and a real-scale viewer.
+
+vellumine-convert and vellumine-batch convert single photographs and whole
+folders without a display, for scripts and servers.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

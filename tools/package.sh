@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package vellumine_VERSION_ARCH.deb and checks it: lintian finds no error and
-# the package holds the three programs, the data, the desktop entry, the icons, the metainfo, the
-# manual pages and the copyright file. Prints the package's path last.
+# Builds the Debian package vellumine_VERSION_ARCH.deb and checks it: the package holds the three
+# programs, the data, the desktop entry, the icons, the metainfo, the manual pages and the
+# copyright file, the manual pages render without a warning, and lintian finds no error. Prints
+# the package's path last.
 # usage: tools/package.sh [BUILD_DIR]
 #   Without BUILD_DIR, build-package/ is configured for /usr (programs only) and built. A given
 #   BUILD_DIR is packaged as it was built; it must have been configured with
@@ -54,6 +55,15 @@ for file in bin/vellumine bin/vellumine-convert bin/vellumine-batch \
   fi
 done
 [ $missing -eq 0 ] || exit 1
+
+# Each manual page renders without a warning from groff (lintian only warns).
+for page in "$build"/docs/man/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "package.sh: $page: $warnings" >&2
+    exit 1
+  fi
+done
 
 lintian --fail-on error "$deb"
 echo "$deb"

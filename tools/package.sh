@@ -27,7 +27,10 @@ rm -f "$build"/vellumine_*.deb
 (cd "$build" && cpack -G DEB > cpack.log) || { cat "$build/cpack.log"; exit 1; }
 debs=("$build"/vellumine_*.deb)
 deb=${debs[0]}
-[ ${#debs[@]} -eq 1 ] && [ -f "$deb" ] || { echo "package.sh: no single vellumine_*.deb"; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "$deb" ]; then
+  echo "package.sh: cpack made no single vellumine_*.deb" >&2
+  exit 1
+fi
 
 # The package's version is the changelog's newest entry.
 version=$(dpkg-deb -f "$deb" Version)

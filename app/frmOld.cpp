@@ -54,6 +54,8 @@ constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
+constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
+constexpr char kDrawingPaused[] = "Drawing is paused while the batch runs.";
 constexpr int kFreehandTab = 1;
 
 constexpr int kLeftColumnWidth = 88;
@@ -65,7 +67,7 @@ constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
-constexpr int kTimer2Interval = 5;  // ms
+constexpr int kTimer2Interval = 5;           // ms
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -401,10 +403,10 @@ void TOldForm::SketchChanged() {
   Image2->ShowPicture(&document_.Sketch());
 }
 
-void TOldForm::OpenPicture(const std::string& path) {
+void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
   const BusyCursor busy;
   try {
-    document_.Open(path);
+    document_.Open(path, failed);
   } catch (...) {
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
@@ -577,7 +579,7 @@ void TOldForm::suitempPageControl1Change() {
     }
     RadioButton3->setEnabled(true);
     RadioButton2->setEnabled(true);
-    SetStatusText(QStringLiteral("Use your mouse to draw on the sketch area."));
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
@@ -633,6 +635,13 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
 
 void TOldForm::FreehandStep(int X, int Y) {
   if (!setup_.hooks.freehandStep) return;
+  // A batch run draws with the document's settings: strokes are refused until it ends.
+  if (document_.Busy()) {
+    SetStatusText(QString::fromLatin1(kDrawingPaused));
+    return;
+  }
+  if (StatusText() == QLatin1String(kDrawingPaused))
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = ChosenSettings();
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();

@@ -29,9 +29,9 @@ const char* const kBatchUsage =
     "  --out FOLDER     the existing folder the sketches go to\n"
     "  --help           show this text\n"
     "\n"
-    "Prints \"SOURCE -> OUTPUT\" for every sketch written. Exit status: 0 all written, 1 a "
-    "picture\n"
-    "failed or FOLDER is not an existing folder, 2 bad options.\n";
+    "Prints \"SOURCE -> OUTPUT\" for every sketch written. A folder that cannot be read is\n"
+    "named and left out. Exit status: 0 all written, 1 a picture failed, a folder could not be\n"
+    "read or FOLDER is not an existing folder, 2 bad options.\n";
 
 constexpr int kFailure = 1, kUsageFailure = 2;
 
@@ -82,11 +82,17 @@ int main(int argc, char** argv) {
   }
 
   SourceList list;
+  bool folderUnread = false;  // the run goes on, and the exit status says so
   for (const std::string& folder : sourceFolders) {
-    if (!IsExistingFolder(folder))
+    if (!IsExistingFolder(folder)) {
       std::fprintf(stderr, "vellumine-batch: %s: not an existing folder, nothing listed\n",
                    folder.c_str());
-    findall(folder, list);
+      continue;
+    }
+    for (const UnreadableFolder& unreadable : findall(folder, list)) {
+      std::fprintf(stderr, "vellumine-batch: %s\n", UnreadableFolderText(unreadable).c_str());
+      folderUnread = true;
+    }
   }
 
   const bool showProgress = isatty(STDERR_FILENO) == 1;
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
   switch (result.outcome) {
     case BatchOutcome::Finished:
       if (list.Empty()) std::fputs("vellumine-batch: no pictures found\n", stderr);
-      return 0;
+      return folderUnread ? kFailure : 0;
     case BatchOutcome::Stopped:
       std::fprintf(stderr, "vellumine-batch: stopped after %zu of %zu pictures\n", result.written,
                    list.Size());

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "formats/bmp.h"
+#include "tests/batch/too_long_folder.h"
 #include "tests/cli/cli_test_util.h"
 
 namespace vellumine {
@@ -83,25 +83,46 @@ TEST(BatchCommand, FailingPictureEndsTheRunWithItsName) {
   EXPECT_EQ(k.out.EntryCount(), 1);
 }
 
-// Ctrl+C while a picture is being read: the pictures being drawn (that one and the one drawn
-// beside it) are finished, no later one is started, and the tool ends by the signal. The picture
-// being read is a named pipe, so the test decides when its bytes arrive; it is the first, so the
-// second is the only other one started.
+// A sub-folder that cannot be read is named on standard error; the pictures found elsewhere are
+// converted, and the exit status says that something was left out.
+TEST(BatchCommand, UnreadableFolderIsNamedAndTheRunEndsWithStatusOne) {
+  Folders k;
+  const testing::TooLongFolderChain deep(k.a.Path().string());
+  const std::string out = k.out.Path().string();
+  const CommandResult run = Batch({"--out", out, k.a.Path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "vellumine-batch: cannot read folder " + deep.Unreadable() + ": file name too long\n");
+  EXPECT_EQ(run.out, k.Line(k.a / "Trip/Cat.JPG", out + "/Cat.JPG") +
+                         k.Line(k.a / "cup.bmp", out + "/cup.bmp"));
+}
+
+// A folder under `parent` whose path is at least `length` characters long.
+std::string LongFolder(const std::string& parent, std::size_t length) {
+  std::string folder = parent;
+  while (folder.size() < length) folder += "/" + std::string(200, 'f');
+  fs::create_directories(folder);
+  return folder;
+}
+
+// Ctrl+C while the first sketch is being reported: the pictures being drawn (that one and the
+// one drawn beside it) are finished, no later one is started, and the tool ends by the signal.
+// The test decides when the report gets through: each line names paths so long that it does not
+// fit into the output pipe, so the tool waits in the first line until the test reads it all.
 TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
-  TemporaryFolder src, out;
-  ASSERT_EQ(mkfifo((src / "a.jpg").c_str(), 0600), 0);
-  fs::copy_file(Fixture("chelsea.jpg"), src / "b.jpg");
-  fs::copy_file(Fixture("chelsea.jpg"), src / "c.jpg");
-  fs::copy_file(Fixture("chelsea.jpg"), src / "d.jpg");
+  TemporaryFolder top;
+  const std::string src = LongFolder(top / "src", 2500), out = LongFolder(top / "out", 2500);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    fs::copy_file(Fixture("chelsea.jpg"), src + "/" + name);
 
   int lines[2];
   ASSERT_EQ(pipe(lines), 0);
+  ASSERT_EQ(fcntl(lines[1], F_SETPIPE_SZ, 4096), 4096);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, lines[0]);
-  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out.Path().string(),
-                                        src.Path().string()};
+  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out, src};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -110,31 +131,26 @@ TEST(BatchCommand, InterruptEndsTheRunAfterTheCurrentPicture) {
   posix_spawn_file_actions_destroy(&actions);
   close(lines[1]);
 
-  // Once the tool has the pipe open for reading, it is inside the first picture.
-  int writer = -1;
-  for (int wait = 0; wait < 1000 && writer < 0; ++wait) {
-    writer = open((src / "a.jpg").c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GE(writer, 0);
-  kill(child, SIGINT);
-  fcntl(writer, F_SETFL, 0);
-  const std::string photo = ReadWholeFile(Fixture("chelsea.jpg"));
-  EXPECT_EQ(write(writer, photo.data(), photo.size()), ssize_t(photo.size()));
-  close(writer);
-
+  // The first bytes of the first line: the tool is inside its report of the first sketch.
   std::string printed;
   char buffer[256];
-  for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  const ssize_t first = read(lines[0], buffer, sizeof buffer);
+  ASSERT_GT(first, 0);
+  printed.append(buffer, std::size_t(first));
+  kill(child, SIGINT);
+  for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, std::size_t(n));
   close(lines[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  const std::string folder = out.Path().string();
-  EXPECT_EQ(printed, src / "a.jpg" + " -> " + folder + "/a.jpg\n" + src / "b.jpg" + " -> " +
-                         folder + "/b.jpg\n");
-  EXPECT_EQ(out.EntryCount(), 2);
-  EXPECT_EQ(ReadWholeFile(folder + "/a.jpg").substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(printed, src + "/a.jpg -> " + out + "/a.jpg\n" + src + "/b.jpg -> " + out + "/b.jpg\n");
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(out))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(ReadWholeFile(out + "/a.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 struct UsageCase {

@@ -331,6 +331,10 @@ void TBatchForm::BitBtn1Click() {
     ShowMessage(this, QString::fromLatin1(kNoOutFolder));
     return;
   }
+  StartRun(outFolder);
+}
+
+void TBatchForm::StartRun(const std::string& outFolder) {
   run_ = std::make_unique<Run>();
   run_->outFolder = outFolder;
   run_->first = FirstToConvert(outFolder);

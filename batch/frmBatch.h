@@ -124,6 +124,9 @@ class TBatchForm : public QWidget {
   // The list gained or lost entries: a new run starts from its first picture.
   void ListChanged();
   void SetBar(std::size_t done, std::size_t total);
+  // Starts a run of the list into `outFolder` on the worker, from the first picture not yet
+  // converted when the last run stopped or failed.
+  void StartRun(const std::string& outFolder);
   // The first entry the next run converts into `outFolder`.
   std::size_t FirstToConvert(const std::string& outFolder) const;
   void SetRunning(bool running);

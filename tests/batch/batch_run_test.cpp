@@ -354,10 +354,11 @@ TEST(BatchHandOver, RunWaitsUntilEachPictureIsShownAndTakesTheSettingsSetMeanwhi
   const std::string pencil = reference(DrawingTool::Pencil),
                     pastel = reference(DrawingTool::Pastel);
   ASSERT_NE(pencil, pastel);
-  EXPECT_EQ(ReadWholeFile(k.out / "cup.bmp"), pencil);
-  EXPECT_EQ(ReadWholeFile(k.out / "cup1.bmp"), pencil);
-  EXPECT_EQ(ReadWholeFile(k.out / "cup2.bmp"), pastel);
-  EXPECT_EQ(ReadWholeFile(k.out / "cup3.bmp"), pastel);
+  // Compared as booleans: a failure would print whole bitmaps.
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup.bmp") == pencil);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup1.bmp") == pencil);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup2.bmp") == pastel);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup3.bmp") == pastel);
 }
 
 // A receiver that goes away (the program closing) while a picture waits to be shown: the run

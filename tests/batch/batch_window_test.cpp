@@ -104,6 +104,14 @@ class BatchWindowTest : public MainWindowTest {
     return *batch;
   }
 
+  // The batch window with six small bitmaps listed and the out folder set.
+  void StartWithSixPhotos() {
+    StartWithBatch();
+    for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
+    AddFolder(photos_.path().toStdString());
+    SetOutFolder(Out());
+  }
+
   template <typename T>
   T* In(const char* name) const {
     T* control = batch->findChild<T*>(QString::fromLatin1(name));
@@ -640,10 +648,7 @@ TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {
 
 // What "the list and the out folder cannot be edited" means during a run, and the stop button.
 TEST_F(BatchWindowTest, StopButtonEndsTheRunAfterTheCurrentPictureAndNothingIsEditedMeanwhile) {
-  StartWithBatch();
-  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
-  AddFolder(photos_.path().toStdString());
-  SetOutFolder(Out());
+  StartWithSixPhotos();
   auto* list = In<QListWidget>("ListBox1");
   auto* button = In<QPushButton>("Button3");
   button->click();
@@ -693,10 +698,7 @@ class ChangeAfterStop : public BatchWindowTest, public ::testing::WithParamInter
 
 TEST_P(ChangeAfterStop, StartsOverFromTheFirstPicture) {
   const bool changeList = GetParam();
-  StartWithBatch();
-  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
-  AddFolder(photos_.path().toStdString());
-  SetOutFolder(Out());
+  StartWithSixPhotos();
   auto* button = In<QPushButton>("Button3");
   button->click();
   ASSERT_TRUE(WaitUntil([&] { return Written(Out("p1.bmp")); }));
@@ -737,10 +739,7 @@ class CloseDuringRun : public BatchWindowTest, public ::testing::WithParamInterf
 
 TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
   const bool destroy = GetParam();
-  StartWithBatch();
-  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
-  AddFolder(photos_.path().toStdString());
-  SetOutFolder(Out());
+  StartWithSixPhotos();
   In<QPushButton>("Button3")->click();
   ASSERT_TRUE(WaitUntil([&] { return Written(Out("p1.bmp")); }));
   if (destroy) {

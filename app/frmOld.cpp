@@ -56,6 +56,8 @@ constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
+constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
+constexpr char kDrawingPaused[] = "Drawing is paused while the batch runs.";
 constexpr int kFreehandTab = 1;
 
 constexpr int kLeftColumnWidth = 88;
@@ -404,11 +406,11 @@ void TOldForm::SketchChanged() {
   Image2->ShowPicture(&document_.Sketch());
 }
 
-void TOldForm::OpenPicture(const std::string& path) {
+void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
   const BusyCursor busy;
   PictureReadNotes notes;
   try {
-    notes = document_.Open(path);
+    notes = document_.Open(path, failed);
   } catch (...) {
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
@@ -606,7 +608,7 @@ void TOldForm::suitempPageControl1Change() {
     }
     RadioButton3->setEnabled(true);
     RadioButton2->setEnabled(true);
-    SetStatusText(QStringLiteral("Use your mouse to draw on the sketch area."));
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
@@ -663,6 +665,13 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
 }
 
 void TOldForm::FreehandStep(int X, int Y) {
+  // A batch run draws with the document's settings: strokes are refused until it ends.
+  if (document_.Busy()) {
+    SetStatusText(QString::fromLatin1(kDrawingPaused));
+    return;
+  }
+  if (StatusText() == QLatin1String(kDrawingPaused))
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = ChosenSettings();
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();

@@ -77,8 +77,8 @@ class TOldForm : public QWidget {
   // Empties the sketch view, reads the photograph as JPEG or bitmap by the path's extension
   // tests and fits both views. Errors (PictureFileError) reach the caller: a name that passes
   // neither test ("not a JPEG or bitmap file name") before anything changed, a read error after
-  // the sketch view has been emptied.
-  void OpenPicture(const std::string& path);
+  // the sketch view has been emptied (or, with FailedOpen::KeepsPictures, with both unchanged).
+  void OpenPicture(const std::string& path, FailedOpen failed = FailedOpen::EmptiesSketch);
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written. An empty sketch writes nothing and says so in a message box. Write errors reach
   // the caller with the remembered name unchanged.

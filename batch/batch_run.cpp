@@ -150,8 +150,10 @@ BatchResult BatchRun::Run() {
   const std::size_t count = sources_.size();
   // The pictures started and not yet delivered, in list order; the front one is entry i's.
   std::deque<Started> going;
-  std::size_t next = 0;  // the first entry not started
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t next = first_;  // the first entry not started
+  // The entries left out have had their turn to take a name: the first started takes it now.
+  if (first_ > 0) turns_.Done(first_ - 1);
+  for (std::size_t i = first_; i < count; ++i) {
     // After a stop no further picture is started; the pictures already being drawn are finished
     // and delivered, so nothing drawn is thrown away.
     if (!StopRequested())
@@ -187,6 +189,54 @@ BatchResult BatchRun::Run() {
     if (callbacks_.pictureDone) callbacks_.pictureDone(done);
   }
   return result;
+}
+
+void BatchHandOver::SetSettings(BatchPictureSettings settings) {
+  const std::lock_guard lock(mutex_);
+  settings_ = std::move(settings);
+}
+
+BatchPictureSettings BatchHandOver::Settings() const {
+  const std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+void BatchHandOver::Shown() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (unshown_ > 0) --unshown_;
+  }
+  shown_.notify_all();
+}
+
+void BatchHandOver::ReceiverGone() {
+  {
+    const std::lock_guard lock(mutex_);
+    receiverGone_ = true;
+  }
+  shown_.notify_all();
+}
+
+void BatchHandOver::HandOver(const BatchPictureDone& done,
+                             const std::function<void(const BatchPictureDone&)>& deliver) {
+  {
+    // Counted before it is delivered: the receiver may show it before `deliver` returns.
+    const std::lock_guard lock(mutex_);
+    ++unshown_;
+  }
+  deliver(done);
+  std::unique_lock lock(mutex_);
+  shown_.wait(lock, [this] { return unshown_ == 0 || receiverGone_; });
+}
+
+BatchCallbacks HandOverCallbacks(std::shared_ptr<BatchHandOver> handOver,
+                                 std::function<void(const BatchPictureDone&)> deliver) {
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [handOver](std::size_t) { return handOver->Settings(); };
+  callbacks.pictureDone = [handOver, deliver = std::move(deliver)](const BatchPictureDone& done) {
+    handOver->HandOver(done, deliver);
+  };
+  return callbacks;
 }
 
 }  // namespace vellumine

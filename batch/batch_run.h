@@ -30,7 +30,7 @@ struct BatchPictureSettings {
 // One sketch written.
 struct BatchPictureDone {
   std::size_t index = 0;  // the entry's position in the list; index + 1 pictures are done
-  std::size_t count = 0;  // entries in the run
+  std::size_t count = 0;  // entries in the list
   std::string source;
   std::string output;  // the path written
   // The photograph and its sketch, when the run keeps pictures; shared so that they can be
@@ -105,6 +105,9 @@ class BatchRun {
            BatchPictures pictures = BatchPictures::Discard,
            BatchOnFailure onFailure = BatchOnFailure::Stop);
 
+  // Leaves out the entries before `first` (converted by an earlier run); indices and numbered
+  // names stay those of the whole list. Before Run.
+  void StartWith(std::size_t first) { first_ = first; }
   BatchResult Run();
   // Asks the run to start no further picture and end once those being drawn are delivered. Any
   // thread; safe in a signal handler.
@@ -137,8 +140,45 @@ class BatchRun {
   BatchPictures pictures_;
   BatchOnFailure onFailure_;
   PlacementTurns turns_;
+  std::size_t first_ = 0;
   std::atomic<bool> stop_{false};
   static_assert(std::atomic<bool>::is_always_lock_free);
 };
+
+// What a run shares with the thread that shows its pictures (the batch window's): the settings
+// the next pictures are drawn with, and a hand-over that holds the run until each picture handed
+// over is shown, so that besides the picture on the screen only the pictures being drawn are in
+// memory. The run's callbacks come from HandOverCallbacks; the other members are the receiver's.
+class BatchHandOver {
+ public:
+  explicit BatchHandOver(BatchPictureSettings settings) : settings_(std::move(settings)) {}
+
+  // The settings for the pictures started from now on.
+  void SetSettings(BatchPictureSettings settings);
+  BatchPictureSettings Settings() const;
+  // The picture handed over longest ago is shown (or dropped): the run may go on.
+  void Shown();
+  // Nothing more will be shown, or not soon: the run no longer waits, now or later (it still
+  // delivers).
+  void ReceiverGone();
+
+  // On the run's thread: counts the picture as handed over, calls `deliver` (which passes it to
+  // the receiver, for instance by posting it to the receiver's thread) and waits until the
+  // receiver has called Shown as often as pictures were handed over, or ReceiverGone.
+  void HandOver(const BatchPictureDone& done,
+                const std::function<void(const BatchPictureDone&)>& deliver);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable shown_;
+  BatchPictureSettings settings_;  // guarded by mutex_
+  int unshown_ = 0;                // guarded by mutex_: handed over, not shown yet
+  bool receiverGone_ = false;      // guarded by mutex_
+};
+
+// A run's callbacks through `handOver`: each picture's settings are the hand-over's at the time
+// it starts; each picture done goes to `deliver` and the run waits until it is shown.
+BatchCallbacks HandOverCallbacks(std::shared_ptr<BatchHandOver> handOver,
+                                 std::function<void(const BatchPictureDone&)> deliver);
 
 }  // namespace vellumine

@@ -36,9 +36,10 @@ const char* const kBatchUsage =
     "                   write nothing\n"
     "  --help           show this text\n"
     "\n"
-    "Prints \"SOURCE -> OUTPUT\" for every sketch written. Ctrl+C (or SIGTERM, SIGHUP) ends the\n"
-    "run once the pictures being drawn are written; a second one ends it at once, leaving no\n"
-    "file behind. Exit status: 0 all written, 1 a picture failed or FOLDER is not an existing\n"
+    "Prints \"SOURCE -> OUTPUT\" for every sketch written. A folder that cannot be read is\n"
+    "named and left out. Ctrl+C (or SIGTERM, SIGHUP) ends the run once the pictures being drawn\n"
+    "are written; a second one ends it at once, leaving no file behind. Exit status: 0 all\n"
+    "written, 1 a picture failed, a folder could not be read or FOLDER is not an existing\n"
     "folder, 2 bad options.\n";
 
 constexpr int kFailure = 1, kUsageFailure = 2;
@@ -111,11 +112,17 @@ int main(int argc, char** argv) {
   }
 
   SourceList list;
+  bool folderUnread = false;  // the run goes on, and the exit status says so
   for (const std::string& folder : sourceFolders) {
-    if (!IsExistingFolder(folder))
+    if (!IsExistingFolder(folder)) {
       std::fprintf(stderr, "vellumine-batch: %s: not an existing folder, nothing listed\n",
                    folder.c_str());
-    findall(folder, list);
+      continue;
+    }
+    for (const UnreadableFolder& unreadable : findall(folder, list)) {
+      std::fprintf(stderr, "vellumine-batch: %s\n", UnreadableFolderText(unreadable).c_str());
+      folderUnread = true;
+    }
   }
 
   if (dryRun) {
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < outputs.size(); ++i)
       std::printf("%s -> %s\n", list.Entries()[i].c_str(), outputs[i].c_str());
     if (list.Empty()) std::fputs("vellumine-batch: no pictures found\n", stderr);
-    return 0;
+    return folderUnread ? kFailure : 0;
   }
 
   const bool showProgress = isatty(STDERR_FILENO) == 1;
@@ -200,7 +207,7 @@ int main(int argc, char** argv) {
     case BatchOutcome::Finished:
       if (list.Empty()) std::fputs("vellumine-batch: no pictures found\n", stderr);
       listFailures();
-      return result.failures.empty() ? 0 : kFailure;
+      return result.failures.empty() && !folderUnread ? 0 : kFailure;
     case BatchOutcome::Stopped:
       std::fprintf(stderr, "vellumine-batch: stopped after %zu of %zu pictures\n", result.written,
                    list.Size());

@@ -31,6 +31,11 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
   return config + "/vellumine/" + fileName;
 }
 
+bool KeepsFilesInProgramFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                               bool programFolderWritable) {
+  return programFolderWritable && DataFolder(programFolder, dataFromProgram) == programFolder;
+}
+
 bool IsDroppablePicture(const std::string& path) {
   const std::string lower = LowerAscii(path);
   const auto endsWith = [&lower](std::string_view end) {

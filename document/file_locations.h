@@ -25,6 +25,14 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
                              const std::string& configHome, const std::string& home,
                              const std::string& fileName = "vellumine.INI");
 
+// Whether the program keeps its files (the settings file, "sketch.jpg", "sketch.gif") in its own
+// folder: when that folder can be written and holds its data (a build tree or a copied folder).
+// An installed copy, whose data lies in `programFolder` + `dataFromProgram`, keeps them in the
+// user's folder even when it may write its own (root and /usr/bin): files left there belong to
+// no package and would outlive the program's removal.
+bool KeepsFilesInProgramFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                               bool programFolderWritable);
+
 // Whether a dropped file is named as a photograph: its name ends in ".jpg", ".jpeg" or ".bmp",
 // in any letter case.
 bool IsDroppablePicture(const std::string& path);

@@ -18,12 +18,17 @@ PictureRect PictureRect::ClippedTo(int width, int height) const {
   return clipped.Empty() ? PictureRect{} : clipped;
 }
 
-PictureReadNotes PictureDocument::Open(const std::string& path) {
+PictureReadNotes PictureDocument::Open(const std::string& path, FailedOpen failed) {
   CheckPictureFileName(path);
-  sketchShown_ = false;
-  SketchReplaced();
+  if (failed == FailedOpen::EmptiesSketch) {
+    sketchShown_ = false;
+    SketchReplaced();
+  }
+  // The old photograph goes only once the new one is read.
   PictureReadNotes notes;
   workRaster_ = ReadPictureByName(path, &notes);
+  sketchShown_ = false;
+  SketchReplaced();
   return notes;
 }
 

@@ -32,11 +32,12 @@ std::string SettingsFilePath(const std::string& programFolder) {
   const std::string fileName = SettingsFileName(programName.empty() ? "vellumine" : programName);
   // A settings file beside the program that is not ours to rewrite is left alone: the choice is
   // kept in the user's folder instead.
-  const bool writable =
-      access(programFolder.c_str(), W_OK) == 0 && ProfileMayBeRewritten(programFolder + fileName);
-  const std::string path = SettingsFilePath(programFolder, writable, environment("XDG_CONFIG_HOME"),
+  const bool beside = KeepsFilesInProgramFolder(programFolder, VELLUMINE_DATA_FROM_PROGRAM,
+                                                access(programFolder.c_str(), W_OK) == 0) &&
+                      ProfileMayBeRewritten(programFolder + fileName);
+  const std::string path = SettingsFilePath(programFolder, beside, environment("XDG_CONFIG_HOME"),
                                             environment("HOME"), fileName);
-  if (!writable) {
+  if (!beside) {
     std::error_code ignored;  // a folder that cannot be made shows when the file is written
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "formats/bmp.h"
+#include "tests/batch/too_long_folder.h"
 #include "tests/cli/cli_test_util.h"
 
 namespace vellumine {
@@ -82,6 +84,20 @@ TEST(BatchCommand, FailingPictureEndsTheRunWithItsName) {
   EXPECT_NE(run.err.find(k.a / "broken.jpg"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("not a JPEG file"), std::string::npos) << run.err;
   EXPECT_EQ(k.out.EntryCount(), 1);
+}
+
+// A sub-folder that cannot be read is named on standard error; the pictures found elsewhere are
+// converted, and the exit status says that something was left out.
+TEST(BatchCommand, UnreadableFolderIsNamedAndTheRunEndsWithStatusOne) {
+  Folders k;
+  const testing::TooLongFolderChain deep(k.a.Path().string());
+  const std::string out = k.out.Path().string();
+  const CommandResult run = Batch({"--out", out, k.a.Path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "vellumine-batch: cannot read folder " + deep.Unreadable() + ": file name too long\n");
+  EXPECT_EQ(run.out, k.Line(k.a / "Trip/Cat.JPG", out + "/Cat.JPG") +
+                         k.Line(k.a / "cup.bmp", out + "/cup.bmp"));
 }
 
 // A bitmap photograph of width x height pixels, for a picture that takes a while to draw.

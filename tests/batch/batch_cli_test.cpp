@@ -136,7 +136,8 @@ TEST_P(BatchCommandSignals, EndTheRunWithOnlyFinishedSketches) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, lines[0]);
-  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out, src};
+  std::vector<std::string> arguments = {VELLUMINE_BATCH, "--out", out.Path().string(),
+                                        src.Path().string()};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

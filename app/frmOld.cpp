@@ -464,7 +464,7 @@ void TOldForm::BitBtn7Click() {
 }
 
 void TOldForm::BitBtn9Click() {
-  document_.Clear(ChosenTexture(), ChosenLayout());
+  document_.Clear(ChosenTexture().get(), ChosenLayout());
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
@@ -473,8 +473,13 @@ void TOldForm::BitBtn2Click() {
   emit sendRequested();
 }
 
-const Raster24* TOldForm::ChosenTexture() const {
-  return suiComboBox1->currentIndex() != kNoTexture ? &Image4->Picture() : nullptr;
+std::shared_ptr<const Raster24> TOldForm::ChosenTexture() const {
+  return suiComboBox1->currentIndex() != kNoTexture ? texture_ : nullptr;
+}
+
+void TOldForm::SetTexture(Raster24 texture) {
+  texture_ = std::make_shared<const Raster24>(std::move(texture));
+  Image4->ShowPicture(texture_.get());
 }
 
 TextureLayout TOldForm::ChosenLayout() const {
@@ -494,16 +499,17 @@ void TOldForm::suiComboBox1Change() {
       suiComboBox1->setCurrentIndex(kNoTexture);
       return;
     }
-    Image4->SetPicture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
+    SetTexture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
   } else if (entry == kNoTexture || entry < 0) {
     Image4->ClearPicture();
+    texture_.reset();
   } else {
     const QString folder = FromPath(TextureFolder());
     const QString entryName = suiComboBox1->currentText();
     QString file = TextureFileFor(folder, entryName);
     // No such bitmap: reading the name the entry stands for gives the error the user sees.
     if (file.isEmpty()) file = folder + entryName + QStringLiteral(".bmp");
-    Image4->SetPicture(ReadBmp(ToPath(file)));
+    SetTexture(ReadBmp(ToPath(file)));
   }
   suiRadioButton1Click();
 }
@@ -543,14 +549,14 @@ SketchSettings TOldForm::ChosenSettings() const {
 ConversionChoices TOldForm::CurrentConversion() const {
   ConversionChoices choices;
   choices.settings = ChosenSettings();
-  if (const Raster24* texture = ChosenTexture()) choices.texture = *texture;
+  choices.texture = ChosenTexture();
   choices.layout = ChosenLayout();
   return choices;
 }
 
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
-  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
+  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture().get(), ChosenLayout()});
   SketchChanged();
 }
 

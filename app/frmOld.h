@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "document/picture_document.h"
@@ -38,13 +39,13 @@ struct MainWindowSetup {
 };
 
 // What a Convert would use now, copied so that it can be used away from the controls (a batch
-// run's worker thread): the settings from the controls, the chosen texture (empty for "NULL")
-// and its layout.
+// run's worker thread): the settings from the controls, the chosen texture (null for "NULL"),
+// shared and never changed, and its layout.
 struct ConversionChoices {
   SketchSettings settings;
-  Raster24 texture;
+  std::shared_ptr<const Raster24> texture;
   TextureLayout layout = TextureLayout::Tile;
-  SketchBackground Background() const { return {&texture, layout}; }
+  SketchBackground Background() const { return {texture.get(), layout}; }
 };
 
 // The main window: the photograph and its sketch side by side above the bottom panel with the
@@ -175,7 +176,9 @@ class TOldForm : public QWidget {
   SketchSettings ChosenSettings() const;
   TextureLayout ChosenLayout() const;
   std::string TextureFolder() const;
-  const Raster24* ChosenTexture() const;
+  std::shared_ptr<const Raster24> ChosenTexture() const;
+  // Makes `texture` the loaded texture, shown in the preview Image4.
+  void SetTexture(Raster24 texture);
   void SetStatusText(const QString& text);
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
@@ -194,6 +197,9 @@ class TOldForm : public QWidget {
   QTimer* Timer2 = nullptr;
   // The three mouse handlers while they are attached to the sketch view.
   QList<QMetaObject::Connection> freehandMouse_;
+  // The texture last loaded (kept while "NULL" is chosen after a cancelled "Custom"); Image4
+  // shows it without a copy and a batch run shares it.
+  std::shared_ptr<const Raster24> texture_;
   bool shown_ = false;
 
   // Picture area.

@@ -83,8 +83,9 @@ BatchPictureSettings BatchSettingsOf(ConversionChoices choices) {
   if (look.settings.tool == DrawingTool::Brush || look.settings.tool == DrawingTool::Eraser)
     look.settings.tool = DrawingTool::Pastel;
   look.layout = choices.layout;
-  if (!choices.texture.Empty())
-    look.texturePicture = std::make_shared<const Raster24>(std::move(choices.texture));
+  // Shared with the main window, not copied: the texture is never changed once loaded.
+  if (choices.texture != nullptr && !choices.texture->Empty())
+    look.texturePicture = std::move(choices.texture);
   return look;
 }
 

@@ -87,9 +87,10 @@ class TAnimateForm : public QWidget {
   void CaptureFrame(const Raster24& sketch, const PictureRect& changed);
   // Releases every frame and empties the list; the preview and the size labels stay.
   void ClearFrames();
-  // Writes the frames in list order as an animated GIF of Label1 x Label3 to `path`, showing
-  // the progress; each GIF frame shows its recorded frame. GifError, PictureFileError or
-  // GifWriteCancelled reach the caller; the frames and labels are unchanged and no file is left.
+  // Writes the frames in list order as an animated GIF of the size TrackBar1 chose (the one
+  // Label1 x Label3 show, never read back from them) to `path`, showing the progress; each GIF
+  // frame shows its recorded frame. GifError, PictureFileError or GifWriteCancelled reach the
+  // caller; the frames and labels are unchanged and no file is left.
   void WriteAnimatedGif(const std::string& path);
 
   // Handlers, by the names of the window's form.
@@ -133,6 +134,9 @@ class TAnimateForm : public QWidget {
   bool lastIsPreviousCapture_ = false;
   bool FirstShow = true;
   int previewIndex_ = 0;
+  // The GIF's size as TrackBar1 last set it; Label1 and Label3 show it.
+  int gifWidth_ = 0;
+  int gifHeight_ = 0;
   QImage previewShown_;
 
   QListWidget* ListBox1 = nullptr;

@@ -151,8 +151,6 @@ BatchResult BatchRun::Run() {
   // The pictures started and not yet delivered, in list order; the front one is entry i's.
   std::deque<Started> going;
   std::size_t next = first_;  // the first entry not started
-  // The entries before the first are not this run's: their turns to take a name are over.
-  if (first_ > 0) turns_.Done(first_ - 1);
   for (std::size_t i = first_; i < count; ++i) {
     // After a stop no further picture is started; the pictures already being drawn are finished
     // and delivered, so nothing drawn is thrown away.

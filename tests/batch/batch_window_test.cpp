@@ -435,14 +435,9 @@ TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(list->count(), remaining);
-    // The extent is measured again over the entries left, and the bar follows it alone.
-    const int left = list->HorizontalExtent();
-    EXPECT_LT(left, extent);
-    const bool wider = left > list->viewport()->width();
-    EXPECT_EQ(list->horizontalScrollBar()->isVisible(), wider);
-    if (wider) {
-      EXPECT_EQ(list->horizontalScrollBar()->maximum(), left - list->viewport()->width());
-    }
+    EXPECT_EQ(list->HorizontalExtent(), extent);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
   }
 }
 

@@ -76,6 +76,11 @@ BatchRun::BatchRun(std::vector<std::string> sources, std::string outFolder,
       pictures_(pictures),
       onFailure_(onFailure) {}
 
+void BatchRun::PlacementTurns::StartAt(std::size_t first) {
+  std::lock_guard lock(mutex_);
+  next_ = first;
+}
+
 void BatchRun::PlacementTurns::WaitFor(std::size_t index) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return next_ >= index; });

@@ -415,10 +415,10 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   EXPECT_EQ(list->count(), 5);
 }
 
-// Deleting entries keeps the extent measured at the last Add; the list box must settle with it
-// (the base class's own scroll range once disagreed and the two hid and showed the scroll bar in
-// turn forever).
-TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
+// Deleting entries measures the extent again from those left; the list box must settle with it
+// (the base class's own scroll range once disagreed with the extent and the two hid and showed
+// the scroll bar in turn forever).
+TEST_F(BatchWindowTest, ListSettlesWithTheExtentOfTheEntriesLeft) {
   TBatchForm& form = StartWithBatch();
   CopyPhoto("chelsea.jpg", "a-very-long-name-wider-than-the-list-box.jpg");
   CopyPhoto("chelsea.jpg", "b.jpg");
@@ -428,16 +428,22 @@ TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
   QApplication::processEvents();
   const int extent = list->HorizontalExtent();
   ASSERT_GT(extent, list->viewport()->width());
+  // The long entry is kept first: the extent stays wider than the box with one narrow entry less.
   for (int remaining : {1, 0}) {
     list->selectAll();
-    if (remaining == 1) list->item(1)->setSelected(false);
+    if (remaining == 1) list->item(0)->setSelected(false);
     QTest::keyClick(list, Qt::Key_Delete);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(list->count(), remaining);
-    EXPECT_EQ(list->HorizontalExtent(), extent);
-    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+    if (remaining == 1) {
+      EXPECT_EQ(list->HorizontalExtent(), extent);
+      EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+    } else {
+      EXPECT_LT(list->HorizontalExtent(), list->viewport()->width());
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
   }
 }
 

@@ -76,6 +76,11 @@ BatchRun::BatchRun(std::vector<std::string> sources, std::string outFolder,
       pictures_(pictures),
       onFailure_(onFailure) {}
 
+void BatchRun::PlacementTurns::StartAt(std::size_t first) {
+  std::lock_guard lock(mutex_);
+  next_ = first;
+}
+
 void BatchRun::PlacementTurns::WaitFor(std::size_t index) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return next_ >= index; });
@@ -151,8 +156,6 @@ BatchResult BatchRun::Run() {
   // The pictures started and not yet delivered, in list order; the front one is entry i's.
   std::deque<Started> going;
   std::size_t next = first_;  // the first entry not started
-  // The entries left out have had their turn to take a name: the first started takes it now.
-  if (first_ > 0) turns_.Done(first_ - 1);
   for (std::size_t i = first_; i < count; ++i) {
     // After a stop no further picture is started; the pictures already being drawn are finished
     // and delivered, so nothing drawn is thrown away.

@@ -107,7 +107,10 @@ class BatchRun {
 
   // Leaves out the entries before `first` (converted by an earlier run); indices and numbered
   // names stay those of the whole list. Before Run.
-  void StartWith(std::size_t first) { first_ = first; }
+  void StartWith(std::size_t first) {
+    first_ = first;
+    turns_.StartAt(first);
+  }
   BatchResult Run();
   // Asks the run to start no further picture and end once those being drawn are delivered. Any
   // thread; safe in a signal handler.
@@ -121,6 +124,8 @@ class BatchRun {
   // before it has taken its name or failed.
   class PlacementTurns {
    public:
+    // The entries before `first` are not drawn by this run: their turns count as taken.
+    void StartAt(std::size_t first);
     void WaitFor(std::size_t index);
     void Done(std::size_t index);
 

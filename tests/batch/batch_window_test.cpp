@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolTip>
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -94,12 +93,14 @@ class BatchWindowTest : public MainWindowTest {
     ASSERT_TRUE(out_.isValid());
   }
 
-  TBatchForm& StartWithBatch() {
+  TBatchForm& StartWithBatch(MainWindowHooks hooks = {}) {
     AddSamplePicture();
-    window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
-    batch = new TBatchForm(*window, &folders);  // a child of the main window, deleted with it
-    ConnectBatchWindow(*window, *batch);
+    window = std::make_unique<TOldForm>(
+        MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, std::move(hooks)});
+    ConnectBatchWindow(*window, &folders);
     window->show();
+    batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
+    if (batch == nullptr) ADD_FAILURE() << "no batch window after the first show";
     return *batch;
   }
 
@@ -201,16 +202,17 @@ TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
 
 TEST_F(BatchWindowTest, FollowsTheMainWindowsStyle) {
   AddSamplePicture();
-  // A style kept from the last run, read at the main window's first show.
+  // A style kept from the last run is applied before the batch window exists.
   {
     QFile settings(QPath("vellumine.INI"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Form]\nUIStyle=3\n");
   }
-  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
-  batch = new TBatchForm(*window, &folders);
-  ConnectBatchWindow(*window, *batch);
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
+  ConnectBatchWindow(*window, &folders);
   window->show();
+  batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
+  ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->Style(), UiStyle::Protein);
   EXPECT_EQ(batch->styleSheet(), StyleSheetOf(UiStyle::Protein));
   Find<QComboBox>("suiComboBox2")->setCurrentIndex(1);
@@ -413,10 +415,10 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   EXPECT_EQ(list->count(), 5);
 }
 
-// Deleting entries measures the list again; the list box must settle with the new extent (the
-// base class's own scroll range once disagreed and the two hid and showed the scroll bar in turn
-// forever).
-TEST_F(BatchWindowTest, ListSettlesAsEntriesAreRemoved) {
+// Deleting entries measures the extent again from those left; the list box must settle with it
+// (the base class's own scroll range once disagreed with the extent and the two hid and showed
+// the scroll bar in turn forever).
+TEST_F(BatchWindowTest, ListSettlesWithTheExtentOfTheEntriesLeft) {
   TBatchForm& form = StartWithBatch();
   CopyPhoto("chelsea.jpg", "a-very-long-name-wider-than-the-list-box.jpg");
   CopyPhoto("chelsea.jpg", "b.jpg");
@@ -426,19 +428,22 @@ TEST_F(BatchWindowTest, ListSettlesAsEntriesAreRemoved) {
   QApplication::processEvents();
   const int extent = list->HorizontalExtent();
   ASSERT_GT(extent, list->viewport()->width());
+  // The long entry is kept first: the extent stays wider than the box with one narrow entry less.
   for (int remaining : {1, 0}) {
     list->selectAll();
-    if (remaining == 1) list->item(1)->setSelected(false);
+    if (remaining == 1) list->item(0)->setSelected(false);
     QTest::keyClick(list, Qt::Key_Delete);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(list->count(), remaining);
-    // The list is measured again; the bar shows exactly when the extent is wider than the view.
-    const int measured = list->HorizontalExtent();
-    const int view = list->viewport()->width();
-    EXPECT_LT(measured, extent);
-    EXPECT_EQ(list->horizontalScrollBar()->isVisible(), measured > view);
-    EXPECT_EQ(list->horizontalScrollBar()->maximum(), std::max(0, measured - view));
+    if (remaining == 1) {
+      EXPECT_EQ(list->HorizontalExtent(), extent);
+      EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+    } else {
+      EXPECT_LT(list->HorizontalExtent(), list->viewport()->width());
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
   }
 }
 
@@ -634,20 +639,22 @@ TEST_F(BatchWindowTest, RunDrawsAsTheAutomaticTabWhicheverTabIsInFront) {
 
 // A stroke on the sketch during a run is refused, and the status bar says why.
 TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
-  StartWithBatch();
+  int steps = 0;
+  StartWithBatch({[&steps](PictureDocument&, const FreehandInput&) {
+    ++steps;
+    return PictureRect{};
+  }});
   CopyPhoto("coffee.bmp", "a.bmp");
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
   In<QPushButton>("Button3")->click();
   // The run cannot end while no event is handled: the result is still to be shown.
-  window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
-  EXPECT_TRUE(window->Document().TakeSketchChanges().Empty()) << "nothing drawn";
+  EXPECT_EQ(steps, 0);
   EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
   FinishRun();
-  window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
-  EXPECT_FALSE(window->Document().TakeSketchChanges().Empty()) << "drawn once the run has ended";
+  EXPECT_EQ(steps, 1);
   EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.");
 }
 

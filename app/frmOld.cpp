@@ -28,11 +28,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/file_locations.h"
-#include "app/fit_picture_views.h"
 #include "app/frmView.h"
-#include "app/stroke_rules.h"
 #include "app/texture_folder.h"
+#include "base/profile_file.h"
+#include "document/file_locations.h"
+#include "document/fit_picture_views.h"
+#include "document/freehand_step.h"
+#include "document/stroke_rules.h"
 #include "engine/convert.h"
 #include "engine/texture_overlay.h"
 #include "formats/bmp.h"
@@ -41,7 +43,6 @@
 #include "platform/message_box.h"
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
-#include "platform/profile_file.h"
 
 namespace vellumine {
 namespace {
@@ -126,13 +127,10 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
     : QWidget(parent),
       setup_(setup),
       folders_(setup.settingsPath),
-      ownDialogRunner_(setup.dialogRunner != nullptr ? nullptr
-                                                     : std::make_unique<FileDialogRunner>()),
       OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenPictureFilter), 1,
-                         setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
+                         *setup.dialogRunner),
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSavePictureFilter),
-                         kSaveStartFilter,
-                         setup.dialogRunner != nullptr ? *setup.dialogRunner : *ownDialogRunner_),
+                         kSaveStartFilter, *setup.dialogRunner),
       suiThemeManager1(this, UiStyle::MacOS) {
   setObjectName(QStringLiteral("OldForm"));
   setAcceptDrops(true);
@@ -466,7 +464,7 @@ void TOldForm::BitBtn7Click() {
 }
 
 void TOldForm::BitBtn9Click() {
-  document_.Clear(ChosenTexture(), ChosenLayout());
+  document_.Clear(ChosenTexture().get(), ChosenLayout());
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
@@ -475,8 +473,13 @@ void TOldForm::BitBtn2Click() {
   emit sendRequested();
 }
 
-const Raster24* TOldForm::ChosenTexture() const {
-  return suiComboBox1->currentIndex() != kNoTexture ? &Image4->Picture() : nullptr;
+std::shared_ptr<const Raster24> TOldForm::ChosenTexture() const {
+  return suiComboBox1->currentIndex() != kNoTexture ? texture_ : nullptr;
+}
+
+void TOldForm::SetTexture(Raster24 texture) {
+  texture_ = std::make_shared<const Raster24>(std::move(texture));
+  Image4->ShowPicture(texture_.get());
 }
 
 TextureLayout TOldForm::ChosenLayout() const {
@@ -496,16 +499,17 @@ void TOldForm::suiComboBox1Change() {
       suiComboBox1->setCurrentIndex(kNoTexture);
       return;
     }
-    Image4->SetPicture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
+    SetTexture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
   } else if (entry == kNoTexture || entry < 0) {
     Image4->ClearPicture();
+    texture_.reset();
   } else {
     const QString folder = FromPath(TextureFolder());
     const QString entryName = suiComboBox1->currentText();
     QString file = TextureFileFor(folder, entryName);
     // No such bitmap: reading the name the entry stands for gives the error the user sees.
     if (file.isEmpty()) file = folder + entryName + QStringLiteral(".bmp");
-    Image4->SetPicture(ReadBmp(ToPath(file)));
+    SetTexture(ReadBmp(ToPath(file)));
   }
   suiRadioButton1Click();
 }
@@ -545,14 +549,14 @@ SketchSettings TOldForm::ChosenSettings() const {
 ConversionChoices TOldForm::CurrentConversion() const {
   ConversionChoices choices;
   choices.settings = ChosenSettings();
-  if (const Raster24* texture = ChosenTexture()) choices.texture = *texture;
+  choices.texture = ChosenTexture();
   choices.layout = ChosenLayout();
   return choices;
 }
 
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
-  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
+  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture().get(), ChosenLayout()});
   SketchChanged();
 }
 
@@ -667,7 +671,6 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
 }
 
 void TOldForm::FreehandStep(int X, int Y) {
-  if (!setup_.hooks.freehandStep) return;
   // A batch run draws with the document's settings: strokes are refused until it ends.
   if (document_.Busy()) {
     SetStatusText(QString::fromLatin1(kDrawingPaused));
@@ -679,7 +682,7 @@ void TOldForm::FreehandStep(int X, int Y) {
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
-  const PictureRect changed = setup_.hooks.freehandStep(
+  const PictureRect changed = vellumine::FreehandStep(
       document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
   const Raster24& sketch = document_.Sketch();
   if (&sketch != shown || sketch.Width() != width || sketch.Height() != height)
@@ -731,7 +734,6 @@ void TOldForm::FormShow() {
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
   suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
   suiComboBox2Change();
-  emit shownFirstTime();
 }
 
 void TOldForm::FormClose() {

@@ -2,11 +2,10 @@
 
 #include <QList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -31,42 +30,22 @@ namespace vellumine {
 
 class PictureBox;
 
-// What one freehand step gets besides the document: the pointer in sketch-view pixels, the
-// view's size, the brush radius in view pixels and the settings read from the controls.
-struct FreehandInput {
-  int x = 0;
-  int y = 0;
-  int viewWidth = 0;
-  int viewHeight = 0;
-  int brushSize = 0;
-  SketchSettings settings;
-};
-
-// Services of later features that the main window calls and needs an answer from. app/main.cpp
-// fills them; an unset hook makes the main window do without (no freehand drawing).
-struct MainWindowHooks {
-  // Draws one freehand step into document.SketchToDrawOn() and returns the sketch pixels it
-  // changed (empty when it drew nothing). Qt-free; run on the user-interface thread.
-  std::function<PictureRect(PictureDocument& document, const FreehandInput& input)> freehandStep;
-};
-
 // Where the main window finds its files and how it asks the user for them.
 struct MainWindowSetup {
   std::string programFolder;  // with a trailing "/": the sample picture "4.jpg" lies here
   std::string settingsPath;   // the settings file ("Form", "UIStyle")
-  PictureDialogRunner* dialogRunner = nullptr;  // not owned; nullptr: the file dialogs
+  PictureDialogRunner* dialogRunner = nullptr;  // not owned, not null; outlives the window
   std::string startPicture;  // opened at the first show in place of the sample when not empty
-  MainWindowHooks hooks;
 };
 
 // What a Convert would use now, copied so that it can be used away from the controls (a batch
-// run's worker thread): the settings from the controls, the chosen texture (empty for "NULL")
-// and its layout.
+// run's worker thread): the settings from the controls, the chosen texture (null for "NULL"),
+// shared and never changed, and its layout.
 struct ConversionChoices {
   SketchSettings settings;
-  Raster24 texture;
+  std::shared_ptr<const Raster24> texture;
   TextureLayout layout = TextureLayout::Tile;
-  SketchBackground Background() const { return {&texture, layout}; }
+  SketchBackground Background() const { return {texture.get(), layout}; }
 };
 
 // The main window: the photograph and its sketch side by side above the bottom panel with the
@@ -74,15 +53,14 @@ struct ConversionChoices {
 // PictureDocument; the views show them without copies. Each handler is a thin call into the
 // document plus the update of the views.
 //
-// How later windows meet it (app/ never includes them; app/main.cpp wires them):
-//   - signals tell them what happened: styleChanged (follow the style), shownFirstTime (create
-//     and place the batch window), batchBarToggled and recordAnimateToggled (show or hide the
-//     batch and frames windows), captureFrameRequested (a stroke ended while recording),
-//     clearFramesRequested (Clear while recording), sendRequested ("&Send to"), closing (stop a
-//     batch run before the window goes);
+// How the feature windows meet it (app/ never includes them; the program's ProgramWindows creates
+// them beside it and wires each with its Connect... function):
+//   - signals tell them what happened: styleChanged (follow the style), batchBarToggled and
+//     recordAnimateToggled (show or hide the batch and frames windows), captureFrameRequested (a
+//     stroke ended while recording), clearFramesRequested (Clear while recording), sendRequested
+//     ("&Send to"), closing (stop a batch run before the window goes);
 //   - public methods answer them: Document(), OpenPicture, SavePicture, ShowConversionResult,
-//     CurrentConversion, CurrentStyle, WritableFolder, SetBatchBarShown, SetRecordAnimate;
-//   - MainWindowHooks (in the setup) are services it calls: the freehand step.
+//     CurrentConversion, CurrentStyle, WritableFolder, SetBatchBarShown, SetRecordAnimate.
 // Signals are delivered directly, on the user-interface thread, before the handler goes on.
 class TOldForm : public QWidget {
   Q_OBJECT
@@ -165,7 +143,7 @@ class TOldForm : public QWidget {
   void Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift);
   // Ends a stroke on the sketch view: PenDown false and, while recording, a frame.
   void Image2MouseUp();
-  // One drawing step at (X, Y) through the freehand hook; repaints what it changed.
+  // One freehand step (document/freehand_step.h) at (X, Y); repaints what it changed.
   void FreehandStep(int X, int Y);
   void Timer2Timer();
 
@@ -176,7 +154,6 @@ class TOldForm : public QWidget {
 
  signals:
   void styleChanged(UiStyle style);
-  void shownFirstTime();
   void batchBarToggled(bool shown);
   void recordAnimateToggled(bool ticked);
   // The sketch as it is now and the part of it changed since the last capture.
@@ -199,7 +176,9 @@ class TOldForm : public QWidget {
   SketchSettings ChosenSettings() const;
   TextureLayout ChosenLayout() const;
   std::string TextureFolder() const;
-  const Raster24* ChosenTexture() const;
+  std::shared_ptr<const Raster24> ChosenTexture() const;
+  // Makes `texture` the loaded texture, shown in the preview Image4.
+  void SetTexture(Raster24 texture);
   void SetStatusText(const QString& text);
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
@@ -218,7 +197,9 @@ class TOldForm : public QWidget {
   QTimer* Timer2 = nullptr;
   // The three mouse handlers while they are attached to the sketch view.
   QList<QMetaObject::Connection> freehandMouse_;
-  std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
+  // The texture last loaded (kept while "NULL" is chosen after a cancelled "Custom"); Image4
+  // shows it without a copy and a batch run shares it.
+  std::shared_ptr<const Raster24> texture_;
   bool shown_ = false;
 
   // Picture area.

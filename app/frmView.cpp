@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 
-#include "app/fit_picture_views.h"
+#include "document/fit_picture_views.h"
 #include "platform/picture_box.h"
 
 namespace vellumine {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/thread.h"
+#include "base/thread.h"
 
 namespace vellumine {
 

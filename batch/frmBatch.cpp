@@ -83,8 +83,9 @@ BatchPictureSettings BatchSettingsOf(ConversionChoices choices) {
   if (look.settings.tool == DrawingTool::Brush || look.settings.tool == DrawingTool::Eraser)
     look.settings.tool = DrawingTool::Pastel;
   look.layout = choices.layout;
-  if (!choices.texture.Empty())
-    look.texturePicture = std::make_shared<const Raster24>(std::move(choices.texture));
+  // Shared with the main window, not copied: the texture is never changed once loaded.
+  if (choices.texture != nullptr && !choices.texture->Empty())
+    look.texturePicture = std::move(choices.texture);
   return look;
 }
 
@@ -156,9 +157,7 @@ TBatchForm::TBatchForm(TOldForm& mainWindow, FolderChooser* chooser)
                                Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(mainWindow),
       chooser_(chooser),
-      ownChooser_(chooser != nullptr ? nullptr : std::make_unique<FolderDialogRunner>()),
       suiThemeManager1(this, UiStyle::MacOS) {
-  if (chooser_ == nullptr) chooser_ = ownChooser_.get();
   setObjectName(QStringLiteral("BatchForm"));
   setWindowTitle(QString::fromLatin1(kCaption));
   // It opens at its given size and may be made larger (long paths need a wider list).
@@ -482,15 +481,12 @@ bool TBatchForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void ConnectBatchWindow(TOldForm& mainWindow, FolderChooser* chooser) {
-  QObject::connect(&mainWindow, &TOldForm::shownFirstTime, &mainWindow, [&mainWindow, chooser] {
-    auto* form = new TBatchForm(mainWindow, chooser);
-    form->SetStyle(mainWindow.CurrentStyle());
-    QObject::connect(&mainWindow, &TOldForm::batchBarToggled, form,
-                     [form](bool shown) { form->setVisible(shown); });
-    QObject::connect(&mainWindow, &TOldForm::styleChanged, form, &TBatchForm::SetStyle);
-    QObject::connect(&mainWindow, &TOldForm::closing, form, &TBatchForm::StopRunAndWait);
-  });
+void ConnectBatchWindow(TOldForm& mainWindow, TBatchForm& batch) {
+  batch.SetStyle(mainWindow.CurrentStyle());
+  QObject::connect(&mainWindow, &TOldForm::batchBarToggled, &batch,
+                   [&batch](bool shown) { batch.setVisible(shown); });
+  QObject::connect(&mainWindow, &TOldForm::styleChanged, &batch, &TBatchForm::SetStyle);
+  QObject::connect(&mainWindow, &TOldForm::closing, &batch, &TBatchForm::StopRunAndWait);
 }
 
 }  // namespace vellumine

@@ -59,7 +59,7 @@ class SourceListBox : public QListWidget {
 };
 
 // The batch window: a source list filled from folders, the out folder, "&Convert All" and the
-// progress of the run. It belongs to the main window (created hidden at its first show) and
+// progress of the run. A tool window of the main window, created hidden beside it, that
 // meets it through TOldForm's public methods only.
 //
 // A run converts on the worker DoConv, off the user-interface thread: the settings are read
@@ -81,7 +81,8 @@ class TBatchForm : public QWidget {
   static constexpr int kClientWidth = 157;
   static constexpr int kClientHeight = 337;
 
-  // `chooser` (not owned) asks for folders; nullptr: Qt's folder dialog.
+  // `chooser` (not owned, not null) asks for folders. The window is a tool window of
+  // `mainWindow`, hidden until "Show " is ticked.
   TBatchForm(TOldForm& mainWindow, FolderChooser* chooser);
   ~TBatchForm() override;
 
@@ -137,7 +138,6 @@ class TBatchForm : public QWidget {
 
   TOldForm& main_;
   FolderChooser* chooser_;
-  std::unique_ptr<FolderChooser> ownChooser_;
   SourceList sources_;
   bool FirstShow = true;
   int lastOpened_ = -1;  // the entry the last click opened
@@ -161,9 +161,8 @@ class TBatchForm : public QWidget {
   ThemeManager suiThemeManager1;
 };
 
-// Wires the batch window to the main window: created hidden at its first show (placed at its
-// top-left when first shown, in its style), shown and hidden by "Show ", following the style;
-// closing the main window stops a run. `chooser` (not owned) as for TBatchForm.
-void ConnectBatchWindow(TOldForm& mainWindow, FolderChooser* chooser);
+// Wires the batch window to the main window: shown and hidden by "Show " (placed at the main
+// window's top-left when first shown), following its style; closing the main window stops a run.
+void ConnectBatchWindow(TOldForm& mainWindow, TBatchForm& batch);
 
 }  // namespace vellumine

@@ -71,11 +71,14 @@ int Main(const QString& photos, int runs) {
   MainWindowSetup setup;
   setup.programFolder = home.path().toStdString() + "/";
   setup.settingsPath = setup.programFolder + "vellumine.INI";
+  FileDialogRunner dialogs;  // never asked: the bench opens no file dialog
+  setup.dialogRunner = &dialogs;
   TOldForm window(setup);
-  ConnectBatchWindow(window, &chooser);
+  TBatchForm batchWindow(window, &chooser);
+  ConnectBatchWindow(window, batchWindow);
   window.show();
   QApplication::processEvents();
-  auto* batch = window.findChild<TBatchForm*>(QStringLiteral("BatchForm"));
+  TBatchForm* batch = &batchWindow;
   window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
   batch->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
   const std::size_t count = batch->Sources().Size();
@@ -99,15 +102,16 @@ int Main(const QString& photos, int runs) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     cpus.push_back(CpuSeconds() - cpuStart);
     uiCpus.push_back(CpuSeconds(RUSAGE_THREAD) - uiCpuStart);
-    std::printf("run %d: %zu photographs, wall %.2f s, cpu %.2f s, of which the window's thread"
-                " %.2f s (%s)\n",
-                run + 1, count, walls.back(), cpus.back(), uiCpus.back(),
-                qPrintable(batch->LastRunText()));
+    std::printf(
+        "run %d: %zu photographs, wall %.2f s, cpu %.2f s, of which the window's thread"
+        " %.2f s (%s)\n",
+        run + 1, count, walls.back(), cpus.back(), uiCpus.back(), qPrintable(batch->LastRunText()));
     std::fflush(stdout);
   }
   const double wall = Median(walls);
-  std::printf("median wall %.2f s, median cpu %.2f s (window's thread %.2f s), %.2f photographs/s\n",
-              wall, Median(cpus), Median(uiCpus), double(count) / wall);
+  std::printf(
+      "median wall %.2f s, median cpu %.2f s (window's thread %.2f s), %.2f photographs/s\n", wall,
+      Median(cpus), Median(uiCpus), double(count) / wall);
   return 0;
 }
 

@@ -20,7 +20,7 @@
 
 #include "app/frmOld.h"
 #include "bench/window_timing.h"
-#include "freehand/freehand_step.h"
+#include "document/freehand_step.h"
 #include "platform/picture_box.h"
 
 namespace vellumine {
@@ -36,15 +36,8 @@ int Run(const std::string& photo, int steps) {
   setup.programFolder = folder.path().toStdString() + "/";
   setup.settingsPath = setup.programFolder + "vellumine.INI";
   setup.startPicture = photo;
-  double engineMs = 0, engineCpuMs = 0;
-  setup.hooks.freehandStep = [&](PictureDocument& document, const FreehandInput& input) {
-    const Clock::time_point start = Clock::now();
-    const double cpu = CpuMilliseconds();
-    const PictureRect changed = FreehandStep(document, input);
-    engineCpuMs = CpuMilliseconds() - cpu;
-    engineMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return changed;
-  };
+  FileDialogRunner dialogs;  // never asked: the bench opens no dialog
+  setup.dialogRunner = &dialogs;
   TOldForm window(setup);
   window.show();
   QApplication::processEvents();
@@ -79,8 +72,15 @@ int Run(const std::string& photo, int steps) {
         if (i == 0) continue;  // the first step of a case makes the fitted view
         times.wall.push_back(wall);
         times.cpu.push_back(CpuMilliseconds() - cpu0);
-        times.engine.push_back(engineMs);
-        times.engineCpu.push_back(engineCpuMs);
+        // The step alone, drawn again at the same point with the window's settings.
+        const FreehandInput input{
+            x, y, view->width(), view->height(), radius, window.CurrentConversion().settings};
+        const Clock::time_point start = Clock::now();
+        const double cpu = CpuMilliseconds();
+        FreehandStep(window.Document(), input);
+        times.engineCpu.push_back(CpuMilliseconds() - cpu);
+        times.engine.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
       std::printf("%-7s %6d %10.2f %10.2f %12.2f %12.2f\n", names[t], radius, Median(times.wall),
                   Median(times.cpu), Median(times.engine), Median(times.engineCpu));

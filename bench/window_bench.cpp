@@ -40,6 +40,7 @@ class Bench {
     setup.programFolder = folder_.path().toStdString() + "/";
     setup.settingsPath = setup.programFolder + "vellumine.INI";
     setup.startPicture = photo_;
+    setup.dialogRunner = &dialogs_;  // never asked: the bench opens no dialog
     auto window = std::make_unique<TOldForm>(setup);
     UntilPainted(View(*window, "Image1"), [&] { window->show(); });
     return window;
@@ -99,7 +100,9 @@ class Bench {
       engineWarm.Add([&] {
         return Timed([&] { Convert(source, choices.settings, choices.Background(), kept); });
       });
-      display.Add([&] { return UntilPainted(sketchView, [&] { sketchView->PictureChanged(); }); });
+      display.Add([&] {
+        return UntilPainted(sketchView, [&] { sketchView->ShowPicture(&window->SketchPicture()); });
+      });
     }
     const QRect square(2000, 1000, 2000, 2000);
     for (int i = 0; i < 4 * runs; ++i) {
@@ -140,6 +143,7 @@ class Bench {
  private:
   std::string photo_;
   QTemporaryDir folder_;
+  FileDialogRunner dialogs_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/animate_job.h"
 #include "formats/ascii.h"
 
 namespace vellumine {
@@ -125,9 +126,9 @@ std::vector<std::string> ParseSketchOptions(std::span<const std::string> argumen
     } else if (argument == "--type") {
       request.type = ParseChoice(argument, value(), kTypes);
     } else if (argument == "--animate") {
-      request.animate = ParseNumber(argument, value(), 1, 100);
+      request.animate = ParseNumber(argument, value(), kMinAnimateFrames, kMaxAnimateFrames);
     } else if (argument == "--gif-size") {
-      request.gifSize = ParseNumber(argument, value(), 1, 10);
+      request.gifSize = ParseNumber(argument, value(), 1, kMaxGifSize);
     } else if (!extra || !extra(argument, value)) {
       throw UsageError("unknown option " + argument);
     }

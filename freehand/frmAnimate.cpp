@@ -174,9 +174,8 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::WindowStaysOnTopHint),
       setup_(setup),
-      ownDialogRunner_(setup.dialogRunner ? nullptr : std::make_unique<FileDialogRunner>()),
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 1,
-                         setup.dialogRunner ? *setup.dialogRunner : *ownDialogRunner_),
+                         *setup.dialogRunner),
       suiThemeManager1(this, setup.mainWindow ? setup.mainWindow->CurrentStyle() : UiStyle::MacOS) {
   setObjectName(QStringLiteral("frmAnimate"));
   setWindowTitle(QString::fromUtf8(kCaption));
@@ -310,8 +309,10 @@ void TAnimateForm::suitempTrackBar1Change() {
   const int width = followFrames ? frames_.Width(frames_.Count() - 1) : sketch.Width();
   const int height = followFrames ? frames_.Height(frames_.Count() - 1) : sketch.Height();
   const int position = TrackBar1->value(), maximum = TrackBar1->maximum();
-  Label3->setText(QString::number(GifSide(height, position, maximum)));
-  Label1->setText(QString::number(GifSide(width, position, maximum)));
+  gifWidth_ = GifSide(width, position, maximum);
+  gifHeight_ = GifSide(height, position, maximum);
+  Label3->setText(QString::number(gifHeight_));
+  Label1->setText(QString::number(gifWidth_));
 }
 
 void TAnimateForm::Timer1Timer() {
@@ -337,13 +338,13 @@ void TAnimateForm::SetCommandsEnabled(bool enabled) {
 }
 
 bool TAnimateForm::CanWriteGif() {
-  const char* why = WhyNoGif(frames_.Count(), Label1->text().toInt(), Label3->text().toInt());
+  const char* why = WhyNoGif(frames_.Count(), gifWidth_, gifHeight_);
   if (why != nullptr) ShowMessage(this, QString::fromUtf8(why));
   return why == nullptr;
 }
 
 void TAnimateForm::WriteAnimatedGif(const std::string& path) {
-  const int width = Label1->text().toInt(), height = Label3->text().toInt();
+  const int width = gifWidth_, height = gifHeight_;
   if (const char* why = WhyNoGif(frames_.Count(), width, height)) throw GifError(why);
   // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
   const FrameSnapshot snapshot = frames_.Snapshot();

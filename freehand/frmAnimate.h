@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 #include "engine/raster24.h"
 #include "freehand/frame_store.h"
 #include "mail/send_sketch.h"
@@ -26,7 +26,7 @@ class TOldForm;
 // What the frames window needs from the program around it.
 struct AnimateFormSetup {
   TOldForm* mainWindow = nullptr;               // not owned; outlives the frames window
-  PictureDialogRunner* dialogRunner = nullptr;  // not owned; nullptr: the file dialogs
+  PictureDialogRunner* dialogRunner = nullptr;  // not owned, not null; outlives the window
   ComposerOpener openComposer;                  // empty: the mail composer
 };
 
@@ -87,9 +87,10 @@ class TAnimateForm : public QWidget {
   void CaptureFrame(const Raster24& sketch, const PictureRect& changed);
   // Releases every frame and empties the list; the preview and the size labels stay.
   void ClearFrames();
-  // Writes the frames in list order as an animated GIF of Label1 x Label3 to `path`, showing
-  // the progress; each GIF frame shows its recorded frame. GifError, PictureFileError or
-  // GifWriteCancelled reach the caller; the frames and labels are unchanged and no file is left.
+  // Writes the frames in list order as an animated GIF of the size TrackBar1 chose (the one
+  // Label1 x Label3 show, never read back from them) to `path`, showing the progress; each GIF
+  // frame shows its recorded frame. GifError, PictureFileError or GifWriteCancelled reach the
+  // caller; the frames and labels are unchanged and no file is left.
   void WriteAnimatedGif(const std::string& path);
 
   // Handlers, by the names of the window's form.
@@ -127,13 +128,15 @@ class TAnimateForm : public QWidget {
   void SetCommandsEnabled(bool enabled);
 
   AnimateFormSetup setup_;
-  std::unique_ptr<PictureDialogRunner> ownDialogRunner_;
   FrameStore frames_;
   // Whether the store's last frame is the sketch as it was at the previous capture, so that
   // the main window's account of what changed since then holds for it.
   bool lastIsPreviousCapture_ = false;
   bool FirstShow = true;
   int previewIndex_ = 0;
+  // The GIF's size as TrackBar1 last set it; Label1 and Label3 show it.
+  int gifWidth_ = 0;
+  int gifHeight_ = 0;
   QImage previewShown_;
 
   QListWidget* ListBox1 = nullptr;

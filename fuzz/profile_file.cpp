@@ -5,7 +5,7 @@
 // section and its line added at the end); the key PROBE still reads as before; writing the same
 // value again changes no line.
 
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,20 +1,16 @@
 #include "mail/send_to.h"
 
 #include "app/frmOld.h"
-#include "mail/frmMail.h"
 #include "platform/application.h"
 
 namespace vellumine {
 
-void ConnectSendTo(TOldForm& window, ComposerOpener open) {
-  QObject::connect(&window, &TOldForm::sendRequested, &window,
-                   Guarded([&window, open = std::move(open)] {
-                     SendSketch(window.SketchPicture(), window.WritableFolder(), &window, open);
+void ConnectSendTo(TOldForm& mainWindow, ComposerOpener open) {
+  QObject::connect(&mainWindow, &TOldForm::sendRequested, &mainWindow,
+                   Guarded([&mainWindow, open = std::move(open)] {
+                     SendSketch(mainWindow.SketchPicture(), mainWindow.WritableFolder(),
+                                &mainWindow, open);
                    }));
-}
-
-void ConnectSendTo(TOldForm& window) {
-  ConnectSendTo(window, OpenMailComposer);
 }
 
 }  // namespace vellumine

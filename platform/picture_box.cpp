@@ -20,10 +20,6 @@ void PictureBox::ShowPicture(const Raster24* picture) {
   Invalidate();
 }
 
-void PictureBox::PictureChanged() {
-  Invalidate();
-}
-
 void PictureBox::SetPlacement(Placement placement) {
   placement_ = placement;
   Invalidate();

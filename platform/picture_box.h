@@ -16,8 +16,8 @@ namespace vellumine {
 // The box keeps the picture as drawn at its size (the fitted image). Shrunk, each drawn pixel is
 // the mean of the picture pixels it covers; enlarged, pictures stay sharp (nearest pixel). The
 // picture is either the box's own (SetPicture) or shown without a copy from a raster owned
-// elsewhere (ShowPicture): the owner then says when it changed, all of it (PictureChanged) or a
-// part (UpdateRect, which rescales and repaints only the view pixels over that part).
+// elsewhere (ShowPicture): the owner then says when it changed, all of it (ShowPicture again) or
+// a part (UpdateRect, which rescales and repaints only the view pixels over that part).
 class PictureBox : public QWidget {
   Q_OBJECT
 
@@ -34,8 +34,6 @@ class PictureBox : public QWidget {
   // Shows the raster `picture` points to, without copying it; nullptr empties the box. The
   // raster must live until the box shows another picture or is destroyed.
   void ShowPicture(const Raster24* picture);
-  // The shown raster changed (its size or any of its pixels): the whole view is made again.
-  void PictureChanged();
   // Picture pixels inside `changed` (picture coordinates) changed: the view pixels showing them
   // are made again and repainted; the others stay. The result equals a full redraw.
   void UpdateRect(const QRect& changed);

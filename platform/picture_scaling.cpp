@@ -37,7 +37,7 @@ template <int N, typename Sum>
 // processor that has it.
 template <typename Sum>
 VELLUMINE_AVX2_CLONES void AddRows(Sum* sums, const std::uint8_t* const* lines, int count,
-                                  std::size_t bytes) {
+                                   std::size_t bytes) {
   switch (count) {
     case 1:
       return AddRows<1>(sums, lines, bytes);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 namespace vellumine {
 

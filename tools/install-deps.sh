@@ -2,8 +2,8 @@
 # Installs the Debian packages of the given groups that are missing. Idempotent.
 # usage: tools/install-deps.sh [GROUP...]   (default: run)
 #   run      building and running the programs (./run.sh)
-#   test     the tests, the benchmarks and their tools (./test.sh; the ThreadSanitizer build
-#            needs nothing more: g++ brings its runtime)
+#   test     the tests, the benchmarks and their tools, the format check (./test.sh; the
+#            ThreadSanitizer build needs nothing more: g++ brings its runtime)
 #   fuzz     the fuzzers (tools/run-fuzzers.sh): clang and its libFuzzer and sanitizer runtimes
 #   package  the Debian package and its checks (tools/package.sh)
 set -euo pipefail
@@ -15,7 +15,7 @@ packages_of() {
         qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils ;;
     test)
       echo libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil libjpeg-turbo-progs \
-        desktop-file-utils appstream ;;
+        desktop-file-utils appstream clang-format-14 ;;
     fuzz) echo clang libclang-rt-14-dev ;;
     package) echo dpkg-dev file lintian man-db ;;
     *) echo "install-deps.sh: unknown group \"$1\" (run, test, fuzz or package)" >&2; return 1 ;;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/file_locations.h"
 #include "app/frmOld.h"
+#include "document/file_locations.h"
 #include "platform/picture_dialog.h"
 #include "tests/platform/widget_test_util.h"
 
@@ -66,7 +66,7 @@ class MainWindowTest : public ::testing::Test {
   TOldForm& Start(std::string settingsPath = {}, std::string startPicture = {}) {
     if (settingsPath.empty()) settingsPath = SettingsPath();
     window = std::make_unique<TOldForm>(
-        MainWindowSetup{Folder(), settingsPath, &dialogs, std::move(startPicture), {}});
+        MainWindowSetup{Folder(), settingsPath, &dialogs, std::move(startPicture)});
     window->show();
     return *window;
   }

@@ -80,8 +80,14 @@ TEST_F(TextureTabTest, ChosenTextureIsPreviewedAndLaidUnderTheSketch) {
   StretchTexture(paper, sheet);
   EXPECT_EQ(Sketch(), sheet);
 
+  // A batch run's copy of the choices shares the one texture the preview shows.
+  const ConversionChoices first = window->CurrentConversion();
+  EXPECT_EQ(first.texture.get(), &Preview());
+  EXPECT_EQ(window->CurrentConversion().texture, first.texture);
+
   Choose("NULL");
   EXPECT_TRUE(Preview().Empty());
+  EXPECT_EQ(window->CurrentConversion().texture, nullptr);
   Click("Button4");
   EXPECT_TRUE(Sketch().Empty());
   Click("Button3");

@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/fit_picture_views.h"
 #include "app/frmView.h"
+#include "document/fit_picture_views.h"
 #include "formats/bmp.h"
 #include "platform/picture_box.h"
 #include "tests/app/main_window_test_util.h"

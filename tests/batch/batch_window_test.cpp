@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolTip>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -93,14 +94,12 @@ class BatchWindowTest : public MainWindowTest {
     ASSERT_TRUE(out_.isValid());
   }
 
-  TBatchForm& StartWithBatch(MainWindowHooks hooks = {}) {
+  TBatchForm& StartWithBatch() {
     AddSamplePicture();
-    window = std::make_unique<TOldForm>(
-        MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, std::move(hooks)});
-    ConnectBatchWindow(*window, &folders);
+    window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
+    batch = new TBatchForm(*window, &folders);  // a child of the main window, deleted with it
+    ConnectBatchWindow(*window, *batch);
     window->show();
-    batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
-    if (batch == nullptr) ADD_FAILURE() << "no batch window after the first show";
     return *batch;
   }
 
@@ -202,17 +201,16 @@ TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
 
 TEST_F(BatchWindowTest, FollowsTheMainWindowsStyle) {
   AddSamplePicture();
-  // A style kept from the last run is applied before the batch window exists.
+  // A style kept from the last run, read at the main window's first show.
   {
     QFile settings(QPath("vellumine.INI"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Form]\nUIStyle=3\n");
   }
-  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
-  ConnectBatchWindow(*window, &folders);
+  window = std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}});
+  batch = new TBatchForm(*window, &folders);
+  ConnectBatchWindow(*window, *batch);
   window->show();
-  batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
-  ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->Style(), UiStyle::Protein);
   EXPECT_EQ(batch->styleSheet(), StyleSheetOf(UiStyle::Protein));
   Find<QComboBox>("suiComboBox2")->setCurrentIndex(1);
@@ -639,22 +637,20 @@ TEST_F(BatchWindowTest, RunDrawsAsTheAutomaticTabWhicheverTabIsInFront) {
 
 // A stroke on the sketch during a run is refused, and the status bar says why.
 TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
-  int steps = 0;
-  StartWithBatch({[&steps](PictureDocument&, const FreehandInput&) {
-    ++steps;
-    return PictureRect{};
-  }});
+  StartWithBatch();
   CopyPhoto("coffee.bmp", "a.bmp");
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
   In<QPushButton>("Button3")->click();
   // The run cannot end while no event is handled: the result is still to be shown.
+  window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
-  EXPECT_EQ(steps, 0);
+  EXPECT_TRUE(window->Document().TakeSketchChanges().Empty()) << "nothing drawn";
   EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
   FinishRun();
+  window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
-  EXPECT_EQ(steps, 1);
+  EXPECT_FALSE(window->Document().TakeSketchChanges().Empty()) << "drawn once the run has ended";
   EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.");
 }
 

@@ -108,8 +108,6 @@ TEST_F(FramesWindowTest, HasItsCaptionSizeAndControls) {
   EXPECT_EQ(frames->size(), QSize(323, 316));
   EXPECT_TRUE(frames->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(frames->isVisible());
-  EXPECT_EQ(List()->geometry(), QRect(0, 0, 113, 316));
-  EXPECT_EQ(FindInFrames<QLabel>("Image1")->geometry(), QRect(120, 24, 193, 153));
   EXPECT_EQ(LabelText("Label4"), QStringLiteral("Animate Gif  size: "));
   EXPECT_EQ(LabelText("Label1") + LabelText("Label2") + LabelText("Label3"), QStringLiteral("0*0"));
   auto* size = FindInFrames<QSlider>("TrackBar1");

@@ -10,8 +10,9 @@
 #include <QTest>
 #include <vector>
 
+#include "document/freehand_step.h"
+#include "document/picture_document.h"
 #include "engine/sketch_region.h"
-#include "freehand/freehand_step.h"
 #include "platform/picture_box.h"
 #include "tests/app/main_window_test_util.h"
 
@@ -22,16 +23,20 @@ using widget_test::FixturePath;
 
 class FreehandWindowTest : public widget_test::MainWindowTest {
  protected:
-  // The main window with the freehand step wired as app/main.cpp wires it, recording each step.
+  // The main window on a photograph; the sketch changes it has recorded so far are dropped.
   TOldForm& StartDrawing(std::string photo = FixturePath("chelsea.jpg")) {
-    MainWindowSetup setup{Folder(), SettingsPath(), &dialogs, std::move(photo), {}};
-    setup.hooks.freehandStep = [this](PictureDocument& document, const FreehandInput& input) {
-      steps.push_back(input);
-      return FreehandStep(document, input);
-    };
-    window = std::make_unique<TOldForm>(setup);
+    window = std::make_unique<TOldForm>(
+        MainWindowSetup{Folder(), SettingsPath(), &dialogs, std::move(photo)});
     window->show();
+    window->Document().TakeSketchChanges();
     return *window;
+  }
+  // Starts the sketch with a step far from where a test draws, so that later steps each record
+  // their own brush square rather than a whole new sheet.
+  void StartSketch() {
+    Press(QPoint(30, 30));
+    Release(QPoint(30, 30));
+    steps.clear();
   }
   void ChooseTab(int index) { Find<QTabWidget>("PageControl1")->setCurrentIndex(index); }
   PictureBox* View() { return Find<PictureBox>("Image2"); }
@@ -43,20 +48,35 @@ class FreehandWindowTest : public widget_test::MainWindowTest {
     QMouseEvent event(type, QPointF(at), View()->mapToGlobal(QPointF(at)), button, buttons,
                       modifiers);
     QApplication::sendEvent(View(), &event);
+    if (recordSteps) RecordStep();
+  }
+  // Each event draws at most one step: what it changed is that step's square.
+  void RecordStep() {
+    const PictureRect changed = window->Document().TakeSketchChanges();
+    if (!changed.Empty()) steps.push_back(changed);
   }
   void Press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Send(QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
   }
   void MoveHeld(QPoint at) { Send(QEvent::MouseMove, at, Qt::LeftButton); }
   void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
-  // Which steps (by the x of their pointer) were drawn.
-  std::vector<int> StepXs() const {
-    std::vector<int> xs;
-    for (const FreehandInput& step : steps) xs.push_back(step.x);
-    return xs;
+  // The sketch pixels that steps at view points (x, y) with a brush of `brushSize` change.
+  std::vector<PictureRect> StepsAt(std::vector<int> xs, int y, int brushSize) {
+    const Raster24& sketch = window->SketchPicture();
+    const float f = ViewToPictureFactor(window->SourcePicture().Height(), View()->height());
+    std::vector<PictureRect> squares;
+    for (int x : xs) {
+      const BrushSquare b = BrushSquareAt(x, y, brushSize, f);
+      squares.push_back(PictureRect{b.left, b.top, b.right - 1, b.bottom - 1}.ClippedTo(
+          sketch.Width(), sketch.Height()));
+    }
+    return squares;
   }
 
-  std::vector<FreehandInput> steps;
+  // The changes recorded by each drawing event, in order; off where a test reads the window's
+  // own account of them.
+  std::vector<PictureRect> steps;
+  bool recordSteps = true;
 };
 
 TEST_F(FreehandWindowTest, MouseHandlersAreAttachedOnlyOnTheFreehandTab) {
@@ -94,20 +114,18 @@ TEST_F(FreehandWindowTest, MouseHandlersAreAttachedOnlyOnTheFreehandTab) {
 TEST_F(FreehandWindowTest, HeldMovesDrawEveryKthCtrlAndBrushEveryMove) {
   StartDrawing();
   ChooseTab(1);
+  StartSketch();
   // Brush 32: K = 5, so the press and moves 5 and 10 draw.
   Press(QPoint(100, 80));
   for (int i = 1; i <= 12; ++i) MoveHeld(QPoint(100 + i, 80));
   Release(QPoint(112, 80));
-  EXPECT_EQ(StepXs(), (std::vector<int>{100, 105, 110}));
-  EXPECT_EQ(steps[0].brushSize, 32);
-  EXPECT_EQ(steps[0].settings.differenceThreshold, 30);
-  EXPECT_EQ(steps[0].settings.mode, SketchMode::Freehand);
+  EXPECT_EQ(steps, StepsAt({100, 105, 110}, 80, 32));
 
   // Ctrl draws at every move, without a button, and still counts the moves.
   steps.clear();
   for (int i = 1; i <= 3; ++i)
     Send(QEvent::MouseMove, QPoint(120 + i, 80), Qt::NoButton, Qt::ControlModifier);
-  EXPECT_EQ(StepXs(), (std::vector<int>{121, 122, 123}));
+  EXPECT_EQ(steps, StepsAt({121, 122, 123}, 80, 32));
   Send(QEvent::MouseMove, QPoint(130, 80), Qt::NoButton);
   EXPECT_EQ(steps.size(), 3u) << "no button, no Ctrl: nothing";
 
@@ -122,16 +140,28 @@ TEST_F(FreehandWindowTest, HeldMovesDrawEveryKthCtrlAndBrushEveryMove) {
     EXPECT_EQ(steps.size(), 7u) << size << " " << radio;
   }
 
-  // The precision read at each step: a change during a stroke counts from the next step.
-  Find<QSlider>("TrackBar2")->setValue(1);
+  // The precision read at each step: a change during a stroke counts from the next step. The
+  // sketch is compared with the freehand step run here at thresholds 30 and then 50.
+  Find<QSlider>("TrackBar2")->setValue(3);  // K = 1: every held move draws
+  Find<QRadioButton>("RadioButton1")->setChecked(true);
+  const Raster24 before = window->SketchPicture();
+  const auto drawnAt = [&](int secondThreshold) {
+    PictureDocument reference;
+    reference.TakeConversionResult(window->SourcePicture(), before, {});
+    for (const auto& [x, threshold] : {std::pair{150, 30}, std::pair{151, secondThreshold}}) {
+      const SketchSettings settings{threshold, 1, 1, DrawingTool::Pen, SketchMode::Freehand};
+      FreehandStep(reference, {x, 80, View()->width(), View()->height(), 3, settings});
+    }
+    return reference.Sketch();
+  };
   steps.clear();
-  Press(QPoint(100, 80));
+  Press(QPoint(150, 80));
   Find<QSlider>("TrackBar1")->setValue(150);
-  MoveHeld(QPoint(101, 80));
-  Release(QPoint(101, 80));
+  MoveHeld(QPoint(151, 80));
+  Release(QPoint(151, 80));
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0].settings.differenceThreshold, 30);
-  EXPECT_EQ(steps[1].settings.differenceThreshold, 50);
+  ASSERT_FALSE(drawnAt(50) == drawnAt(30)) << "the two thresholds must draw differently here";
+  EXPECT_TRUE(window->SketchPicture() == drawnAt(50));
 }
 
 TEST_F(FreehandWindowTest, OutlineIsCentredOnThePointerAndShownOnlyInsideTheView) {
@@ -165,6 +195,7 @@ TEST_F(FreehandWindowTest, OutlineIsCentredOnThePointerAndShownOnlyInsideTheView
 TEST_F(FreehandWindowTest, NumberTypedInTheBrushBoxSetsTheBrushAndAnythingElseIsPutBack) {
   StartDrawing();
   ChooseTab(1);
+  StartSketch();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   auto* box = Find<QLineEdit>("Edit3");
@@ -182,8 +213,7 @@ TEST_F(FreehandWindowTest, NumberTypedInTheBrushBoxSetsTheBrushAndAnythingElseIs
   EXPECT_EQ(Outline()->size(), QSize(10, 10));
   Press(QPoint(100, 80));
   Release(QPoint(100, 80));
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0].brushSize, 5) << "the stroke draws with the typed brush";
+  EXPECT_EQ(steps, StepsAt({100}, 80, 5)) << "the stroke draws with the typed brush";
 
   type("62");
   leave();
@@ -203,8 +233,9 @@ TEST_F(FreehandWindowTest, NumberTypedInTheBrushBoxSetsTheBrushAndAnythingElseIs
   // The slider still sets the box.
   slider->setValue(12);
   EXPECT_EQ(box->text(), "12");
+  steps.clear();
   Press(QPoint(100, 80));
-  EXPECT_EQ(steps.back().brushSize, 12);
+  EXPECT_EQ(steps, StepsAt({100}, 80, 12));
   Release(QPoint(100, 80));
   EXPECT_TRUE(boxes.errors.empty());
 }
@@ -301,6 +332,7 @@ TEST_F(FreehandWindowTest, ReleaseWhileRecordingAsksForAFrameOfTheSketch) {
   StartDrawing();
   ChooseTab(1);
   QSignalSpy capture(window.get(), &TOldForm::captureFrameRequested);
+  recordSteps = false;
   Press(QPoint(60, 60));
   Release(QPoint(60, 60));
   EXPECT_EQ(capture.count(), 0) << "not recording";
@@ -332,9 +364,11 @@ TEST_F(FreehandWindowTest, SecondPressOfADoubleClickStartsNoStroke) {
   StartDrawing();
   ChooseTab(1);
   window->Image2MouseDown(60, 60, Qt::NoModifier, true);
+  RecordStep();
   EXPECT_FALSE(window->IsPenDown());
   EXPECT_TRUE(steps.empty());
   window->Image2MouseDown(60, 60, Qt::ControlModifier, true);
+  RecordStep();
   EXPECT_EQ(steps.size(), 1u) << "Ctrl still draws";
 }
 

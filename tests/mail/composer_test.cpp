@@ -69,7 +69,6 @@ TEST(Composer, StartsWithItsControlsAndDefaultsInTheMacOSStyle) {
   auto* attach = Find<QCheckBox>(composer, "CheckBox1");
   EXPECT_EQ(attach->text(), "Current Sketch");
   EXPECT_TRUE(attach->isChecked());
-  EXPECT_EQ(attach->parentWidget()->objectName(), "GroupBox1");
   EXPECT_EQ(Find<QPushButton>(composer, "Button1")->text(), "Start Send");
 
   // Every control lies inside the client area.

@@ -25,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "app/program_windows.h"
 #include "platform/application.h"
+#include "program/program_windows.h"
 #include "tests/monkey/random_user.h"
 #include "tests/monkey/sandbox.h"
 

@@ -26,9 +26,9 @@
 #include <sstream>
 
 #include "app/frmOld.h"
-#include "app/program_windows.h"
 #include "batch/frmBatch.h"
 #include "freehand/frmAnimate.h"
+#include "program/program_windows.h"
 
 namespace vellumine::monkey {
 namespace {

@@ -32,7 +32,9 @@ struct ScaleCase {
 };
 
 // Printed by its name, not as the bytes of the struct.
-void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ScaleAreaTest : public ::testing::TestWithParam<ScaleCase> {};
 

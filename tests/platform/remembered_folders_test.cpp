@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 namespace vellumine {
 namespace {

@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
   vellumine::MainWindowSetup setup;
   setup.programFolder = folder;
   setup.settingsPath = "/tmp/frames_screenshot.INI";
+  vellumine::FileDialogRunner dialogs;
+  setup.dialogRunner = &dialogs;
   vellumine::TOldForm window(setup);
-  vellumine::TAnimateForm frames({&window, nullptr, {}});
+  vellumine::TAnimateForm frames({&window, &dialogs, {}});
   vellumine::ConnectFramesWindow(window, frames);
   window.move(200, 40);
   window.show();

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   QTemporaryDir settings;
+  vellumine::FileDialogRunner dialogs;
   vellumine::TOldForm window(vellumine::MainWindowSetup{
-      std::string(argv[1]) + "/", settings.filePath("vellumine.INI").toStdString(), nullptr, {}, {}});
+      std::string(argv[1]) + "/", settings.filePath("vellumine.INI").toStdString(), &dialogs, {}});
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   window.findChild<QComboBox*>(QStringLiteral("suiComboBox2"))->setCurrentIndex(std::atoi(argv[2]));

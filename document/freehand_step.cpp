@@ -1,4 +1,4 @@
-#include "freehand/freehand_step.h"
+#include "document/freehand_step.h"
 
 #include <new>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/stroke_rules.h"
+#include "document/stroke_rules.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "app/fit_picture_views.h"
+#include "document/fit_picture_views.h"
 
 #include <gtest/gtest.h>
 

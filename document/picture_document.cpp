@@ -1,4 +1,4 @@
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 
 #include <algorithm>
 #include <stdexcept>

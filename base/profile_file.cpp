@@ -1,4 +1,4 @@
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,20 @@
 #pragma once
 
-#include "app/frmOld.h"
-#include "app/picture_document.h"
+#include "document/picture_document.h"
+#include "engine/sketch_settings.h"
 
 namespace vellumine {
+
+// What one freehand step gets besides the document: the pointer in sketch-view pixels, the
+// view's size, the brush radius in view pixels and the settings read from the controls.
+struct FreehandInput {
+  int x = 0;
+  int y = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  int brushSize = 0;
+  SketchSettings settings;
+};
 
 // The square of picture pixels a brush covers, as the region pass takes it: left, top, right,
 // bottom, each the view coordinate times the factor, truncated toward zero (negative near the

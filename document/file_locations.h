@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the program finds and keeps its files, and which names it takes, without Qt.
+
 #include <string>
 
 namespace vellumine {
@@ -7,15 +9,10 @@ namespace vellumine {
 // The sample photograph opened at start, in the data folder.
 inline constexpr const char* kSamplePictureName = "4.jpg";
 
-// The folder of the running program, with a trailing "/": "4.jpg" and "texture/" lie there.
-std::string ProgramFolder();
-
 // Where the program reads its data ("4.jpg", "texture/"), with a trailing "/": the program's
 // folder when the sample picture lies there (a build tree), else the installed data folder
 // `programFolder` + `dataFromProgram` (share/vellumine beside bin/) when that exists.
 std::string DataFolder(const std::string& programFolder, const std::string& dataFromProgram);
-// DataFolder for this installation's layout.
-std::string DataFolder(const std::string& programFolder);
 
 // The settings file's name: the program file's name with its extension, if any, replaced by
 // ".INI" ("vellumine" gives "vellumine.INI").
@@ -35,11 +32,6 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
 // no package and would outlive the program's removal.
 bool KeepsFilesInProgramFolder(const std::string& programFolder, const std::string& dataFromProgram,
                                bool programFolderWritable);
-
-// SettingsFilePath for this process and its environment, the program's folder counting as
-// writable when KeepsFilesInProgramFolder; creates the configuration folder when the settings go
-// there.
-std::string SettingsFilePath(const std::string& programFolder);
 
 // Whether a dropped file is named as a photograph: its name ends in ".jpg", ".jpeg" or ".bmp",
 // in any letter case.

@@ -1,5 +1,5 @@
 // The freehand step and the stroke rules, without widgets.
-#include "freehand/freehand_step.h"
+#include "document/freehand_step.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/stroke_rules.h"
+#include "document/stroke_rules.h"
 #include "engine/sketch_region.h"
 #include "tests/engine/engine_test_util.h"
 

@@ -1,6 +1,6 @@
 // The picture document without a window: Open, Save, Clear, Convert and what freehand strokes
 // and batch results do to it.
-#include "app/picture_document.h"
+#include "document/picture_document.h"
 
 #include <gtest/gtest.h>
 
@@ -141,11 +141,10 @@ TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
     PictureFileType type;
     const char* written;
   };
+  // The extension rule itself is the formats' (PathWithSaveExtension); here the path it gives is
+  // written in the chosen type and remembered.
   for (const Saved& s : {Saved{"cat-sketch", PictureFileType::Bitmap, "cat-sketch.bmp"},
-                         Saved{"a.jpeg", PictureFileType::Jpeg, "a.jpeg.jpg"},
-                         Saved{"b.JPG", PictureFileType::Jpeg, "b.JPG"},
-                         Saved{"c", PictureFileType::Metafile, "c.wmf"},
-                         Saved{"d.jpg", PictureFileType::Bitmap, "d.jpg.bmp"}}) {
+                         Saved{"b.JPG", PictureFileType::Jpeg, "b.JPG"}}) {
     EXPECT_EQ(document.Save(File(s.chosen), s.type), File(s.written));
     EXPECT_TRUE(fs::exists(File(s.written))) << s.written;
     EXPECT_EQ(document.RememberedFileName(), File(s.written));
@@ -155,7 +154,7 @@ TEST_F(PictureDocumentTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
 
   // A failed write keeps the remembered name and raises the error.
   EXPECT_THROW(document.Save(File("missing/e"), PictureFileType::Bitmap), PictureFileError);
-  EXPECT_EQ(document.RememberedFileName(), File("d.jpg.bmp"));
+  EXPECT_EQ(document.RememberedFileName(), File("b.JPG"));
 }
 
 TEST_F(PictureDocumentTest, EmptySketchIsNotSaved) {

@@ -2,11 +2,11 @@
 #include <QFile>
 #include <QStringList>
 
-#include "app/file_locations.h"
-#include "app/program_windows.h"
 #include "platform/application.h"
 #include "platform/folder_dialog.h"
 #include "platform/picture_dialog.h"
+#include "program/program_files.h"
+#include "program/program_windows.h"
 
 int main(int argc, char** argv) {
   vellumine::Application application(argc, argv);

@@ -1,10 +1,11 @@
-#include "app/file_locations.h"
+#include "document/file_locations.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/formats/test_files.h"
 
 namespace vellumine {
 namespace {
@@ -27,8 +28,8 @@ TEST(FileLocationsTest, SettingsFileNamedAfterTheProgram) {
 }
 
 TEST(FileLocationsTest, DataBesideTheProgramOrInTheInstalledDataFolder) {
-  QTemporaryDir prefix;
-  const std::string root = prefix.path().toStdString();
+  const formats_test::TempDir prefix;
+  const std::string root = prefix.Path();
   std::filesystem::create_directories(root + "/bin");
   const std::string bin = root + "/bin/";
   // Neither beside the program nor installed: the program's folder (the sample is missing).
@@ -41,8 +42,8 @@ TEST(FileLocationsTest, DataBesideTheProgramOrInTheInstalledDataFolder) {
 }
 
 TEST(FileLocationsTest, OnlyACopyHoldingItsDataKeepsFilesInTheProgramFolder) {
-  QTemporaryDir prefix;
-  const std::string root = prefix.path().toStdString();
+  const formats_test::TempDir prefix;
+  const std::string root = prefix.Path();
   std::filesystem::create_directories(root + "/bin");
   const std::string bin = root + "/bin/";
   // A bare copy of the program, no data anywhere: as its folder allows.

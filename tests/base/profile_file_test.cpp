@@ -1,14 +1,15 @@
-#include "platform/profile_file.h"
+#include "base/profile_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+
+#include "tests/formats/test_files.h"
 
 namespace vellumine {
 namespace {
@@ -26,11 +27,11 @@ void WriteAll(const std::string& path, const std::string& text) {
 
 class ProfileFileTest : public ::testing::Test {
  protected:
-  std::string Path() const { return folder_.filePath("vellumine.INI").toStdString(); }
-  std::string Folder() const { return folder_.path().toStdString(); }
+  std::string Path() const { return folder_.File("vellumine.INI"); }
+  std::string Folder() const { return folder_.Path(); }
 
  private:
-  QTemporaryDir folder_;
+  formats_test::TempDir folder_;
 };
 
 struct ReadCase {

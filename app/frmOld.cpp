@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/file_locations.h"
 #include "app/fit_picture_views.h"
@@ -65,7 +66,7 @@ constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
-constexpr int kTimer2Interval = 5;  // ms
+constexpr int kTimer2Interval = 5;           // ms
 
 template <typename T>
 T* Named(T* control, const char* name) {
@@ -117,6 +118,14 @@ Raster24 BrushOutline(int brushSize) {
   painter.setPen(QPen(Qt::black, 1));
   painter.drawEllipse(QRect(0, 0, outline.Width() - 1, outline.Height() - 1));
   return outline;
+}
+
+// Sketch pixels holding all that a brush of radius `brushSize` (view pixels) at view point (x, y)
+// may draw, with a pixel to spare on every side, for `factor` picture pixels per view pixel.
+PictureRect BrushReach(int x, int y, int brushSize, double factor) {
+  return {
+      int(std::floor((x - brushSize) * factor)) - 1, int(std::floor((y - brushSize) * factor)) - 1,
+      int(std::ceil((x + brushSize) * factor)) + 2, int(std::ceil((y + brushSize) * factor)) + 2};
 }
 
 }  // namespace
@@ -355,6 +364,21 @@ void TOldForm::ConnectHandlers() {
   AddShortcut(Button3,
               {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
               "Draw the sketch of the photograph");
+  const QList<QKeySequence> undoKeys{QKeySequence(Qt::CTRL | Qt::Key_Z)};
+  const QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  const QString undoHint = QStringLiteral("Undo: %1; redo: %2 or %3")
+                               .arg(undoKeys[0].toString(QKeySequence::NativeText),
+                                    redoKeys[0].toString(QKeySequence::NativeText),
+                                    redoKeys[1].toString(QKeySequence::NativeText));
+  Button4->setToolTip(undoHint);
+  TrackBar2->setToolTip(undoHint);
+  auto* undo = new QShortcut(this);
+  undo->setKeys(undoKeys);
+  connect(undo, &QShortcut::activated, this, Guarded([this] { UndoClick(); }));
+  auto* redo = new QShortcut(this);
+  redo->setKeys(redoKeys);
+  connect(redo, &QShortcut::activated, this, Guarded([this] { RedoClick(); }));
   const auto on = [this](auto* sender, auto signal, void (TOldForm::*handler)()) {
     connect(sender, signal, this, Guarded([this, handler] { (this->*handler)(); }));
   };
@@ -406,9 +430,11 @@ void TOldForm::OpenPicture(const std::string& path) {
   try {
     document_.Open(path);
   } catch (...) {
+    history_.Clear();
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
   }
+  history_.Clear();
   SketchChanged();
   SourceChanged();
   FitPictureViews();
@@ -425,6 +451,7 @@ void TOldForm::SavePicture(const std::string& path, PictureFileType type) {
 
 void TOldForm::ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath) {
   document_.TakeConversionResult(std::move(photograph), std::move(sketch), std::move(writtenPath));
+  history_.Clear();
   SourceChanged();
   SketchChanged();
   FitPictureViews();
@@ -448,7 +475,7 @@ void TOldForm::BitBtn7Click() {
 }
 
 void TOldForm::BitBtn9Click() {
-  document_.Clear(ChosenTexture(), ChosenLayout());
+  history_.RecordWhole(document_, [this] { document_.Clear(ChosenTexture(), ChosenLayout()); });
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
@@ -534,7 +561,9 @@ ConversionChoices TOldForm::CurrentConversion() const {
 
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
-  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
+  history_.RecordWhole(document_, [this] {
+    document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
+  });
   SketchChanged();
 }
 
@@ -637,13 +666,38 @@ void TOldForm::FreehandStep(int X, int Y) {
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
+  if (!document_.Busy() && Image2->height() > 0)
+    history_.BeforeDrawing(
+        document_, BrushReach(X, Y, BrushSize,
+                              double(document_.Source().Height()) / double(Image2->height())));
   const PictureRect changed = setup_.hooks.freehandStep(
       document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
+  RepaintSketch(shown, width, height, changed);
+}
+
+void TOldForm::RepaintSketch(const Raster24* before, int width, int height,
+                             const PictureRect& changed) {
   const Raster24& sketch = document_.Sketch();
-  if (&sketch != shown || sketch.Width() != width || sketch.Height() != height)
+  if (&sketch != before || sketch.Width() != width || sketch.Height() != height)
     SketchChanged();  // a new or resized sketch: the whole view
   else if (!changed.Empty())
     Image2->UpdateRect(QRect(changed.left, changed.top, changed.Width(), changed.Height()));
+}
+
+void TOldForm::UndoClick() {
+  if (PenDown) return;
+  const Raster24* shown = &document_.Sketch();
+  const int width = shown->Width(), height = shown->Height();
+  if (const std::optional<PictureRect> changed = history_.Undo(document_))
+    RepaintSketch(shown, width, height, *changed);
+}
+
+void TOldForm::RedoClick() {
+  if (PenDown) return;
+  const Raster24* shown = &document_.Sketch();
+  const int width = shown->Width(), height = shown->Height();
+  if (const std::optional<PictureRect> changed = history_.Redo(document_))
+    RepaintSketch(shown, width, height, *changed);
 }
 
 void TOldForm::Timer2Timer() {
@@ -653,6 +707,7 @@ void TOldForm::Timer2Timer() {
 void TOldForm::Image2MouseUp() {
   Timer2->stop();
   PenDown = false;
+  history_.EndStroke(document_);
   if (suiCheckBox1->isChecked())
     emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());
 }

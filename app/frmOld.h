@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/picture_document.h"
+#include "app/sketch_history.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -110,6 +111,7 @@ class TOldForm : public QWidget {
   void ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
 
   const PictureDocument& Document() const { return document_; }
+  const SketchHistory& History() const { return history_; }
   PictureDocument& Document() { return document_; }
   const Raster24& SourcePicture() const { return document_.Source(); }
   const Raster24& SketchPicture() const { return document_.Sketch(); }
@@ -162,6 +164,10 @@ class TOldForm : public QWidget {
   // One drawing step at (X, Y) through the freehand hook; repaints what it changed.
   void FreehandStep(int X, int Y);
   void Timer2Timer();
+  // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: undo the last change to the sketch, redo the last one
+  // undone. Refused during a stroke and while a batch run is busy.
+  void UndoClick();
+  void RedoClick();
 
   // Shows `picture` in a real-scale viewer, modally; nothing for an empty picture.
   void ShowRealScale(const Raster24& picture);
@@ -197,9 +203,13 @@ class TOldForm : public QWidget {
   void SetStatusText(const QString& text);
   void SourceChanged();
   void SketchChanged();
+  // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
+  // was `before`, `width` x `height`), else the changed rectangle.
+  void RepaintSketch(const Raster24* before, int width, int height, const PictureRect& changed);
 
   MainWindowSetup setup_;
   PictureDocument document_;
+  SketchHistory history_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
   bool PenDown = false;

@@ -50,6 +50,9 @@ constexpr int kSaveStartFilter = 2;  // "Bitmaps (*.bmp)"
 
 constexpr char kSettingsSection[] = "Form";
 constexpr char kSettingsKey[] = "UIStyle";
+// Our own choices, beside the form's.
+constexpr char kOwnSettingsSection[] = "Vellumine";
+constexpr char kLiveKey[] = "Live";
 constexpr char kTextureFolder[] = "texture/";
 constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
@@ -145,6 +148,12 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   setAcceptDrops(true);
   CreateControls();
   ConnectHandlers();
+  live_ = std::make_unique<LiveSketch>([this](std::uint64_t request, Raster24 sketch) {
+    auto finished = std::make_shared<Raster24>(std::move(sketch));
+    QMetaObject::invokeMethod(
+        this, [this, request, finished] { ShowLiveSketch(request, std::move(*finished)); },
+        Qt::QueuedConnection);
+  });
 
   // FormCreate.
   BrushSize = TrackBar2->value();
@@ -161,7 +170,9 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   }
 }
 
-TOldForm::~TOldForm() = default;
+TOldForm::~TOldForm() {
+  live_.reset();  // no sketch is handed over from here on
+}
 
 void TOldForm::CreateControls() {
   auto* mainLayout = new QVBoxLayout(this);
@@ -240,9 +251,14 @@ void TOldForm::CreateControls() {
   convertRow->addStretch(1);
   convertRow->addWidget(Button3, 100);
   convertRow->addStretch(1);
+  LiveCheckBox = Named(new QCheckBox(QStringLiteral("Live"), TabSheet1), "LiveCheckBox");
+  LiveCheckBox->setToolTip(QStringLiteral("Redraw the sketch at every change of the choices"));
+  // The box sits below the button; as much room above it keeps the button centred.
+  automatic->addSpacing(LiveCheckBox->sizeHint().height());
   automatic->addStretch(1);
   automatic->addLayout(convertRow);
   automatic->addStretch(1);
+  automatic->addWidget(LiveCheckBox);
   PageControl1->addTab(TabSheet1, QStringLiteral("Automatic "));
 
   auto* TabSheet2 = Named(new QWidget, "TabSheet2");
@@ -403,6 +419,11 @@ void TOldForm::ConnectHandlers() {
   on(Image1, &PictureBox::doubleClicked, &TOldForm::Image1DblClick);
   on(Image2, &PictureBox::doubleClicked, &TOldForm::Image2DblClick);
   on(Timer2, &QTimer::timeout, &TOldForm::Timer2Timer);
+  on(LiveCheckBox, &QCheckBox::clicked, &TOldForm::LiveClick);
+  for (QRadioButton* tool : {RadioButton1, RadioButton4, RadioButton5, RadioButton3, RadioButton2})
+    connect(tool, &QRadioButton::toggled, this, Guarded([this](bool chosen) {
+              if (chosen) RedrawLive();
+            }));
 }
 
 QString TOldForm::RememberedFileName() const {
@@ -427,6 +448,7 @@ void TOldForm::SketchChanged() {
 
 void TOldForm::OpenPicture(const std::string& path) {
   const BusyCursor busy;
+  StopLive();
   try {
     document_.Open(path);
   } catch (...) {
@@ -450,6 +472,7 @@ void TOldForm::SavePicture(const std::string& path, PictureFileType type) {
 }
 
 void TOldForm::ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath) {
+  StopLive();
   document_.TakeConversionResult(std::move(photograph), std::move(sketch), std::move(writtenPath));
   history_.Clear();
   SourceChanged();
@@ -475,6 +498,7 @@ void TOldForm::BitBtn7Click() {
 }
 
 void TOldForm::BitBtn9Click() {
+  StopLive();
   history_.RecordWhole(document_, [this] { document_.Clear(ChosenTexture(), ChosenLayout()); });
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
@@ -522,6 +546,7 @@ void TOldForm::suiComboBox1Change() {
 void TOldForm::suiRadioButton1Click() {
   Image4->SetPlacement(suiRadioButton2->isChecked() ? PictureBox::Placement::Stretch
                                                     : PictureBox::Placement::Centre);
+  RedrawLive();
 }
 
 void TOldForm::BitBtn4Click() {
@@ -561,6 +586,7 @@ ConversionChoices TOldForm::CurrentConversion() const {
 
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
+  StopLive();
   history_.RecordWhole(document_, [this] {
     document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
   });
@@ -569,10 +595,47 @@ void TOldForm::BitBtn6Click() {
 
 void TOldForm::suitempTrackBar1Change() {
   Edit1->setText(QString::number(TrackBar1->value()));
+  RedrawLive();
 }
 
 void TOldForm::suitempTrackBar3Change() {
   Edit2->setText(QString::number(TrackBar3->value()));
+  RedrawLive();
+}
+
+void TOldForm::LiveClick() {
+  if (!LiveCheckBox->isChecked()) StopLive();
+}
+
+void TOldForm::RedrawLive() {
+  if (!LiveCheckBox->isChecked() || PageControl1->currentIndex() == kFreehandTab ||
+      document_.Busy() || document_.Source().Empty())
+    return;
+  const Raster24* texture = ChosenTexture();
+  liveRequested_ = live_->Request(document_.Source(), ChosenSettings(),
+                                  texture != nullptr ? *texture : Raster24(), ChosenLayout());
+}
+
+void TOldForm::StopLive() {
+  if (liveRequested_ == liveStopped_) return;
+  live_->Stop();
+  liveStopped_ = liveRequested_;
+}
+
+void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
+  // Overtaken by another change of the sketch, by a batch run or by a stroke in progress.
+  if (request <= liveStopped_ || document_.Busy() || PenDown) {
+    live_->Recycle(std::move(sketch));
+    return;
+  }
+  history_.RecordLive(document_, [&] {
+    std::swap(document_.KeptSketch(), sketch);
+    document_.SetSketchShown(true);
+    document_.SetRememberedFileName({});
+  });
+  live_->Recycle(std::move(sketch));
+  ++liveShown_;
+  SketchChanged();
 }
 
 void TOldForm::suitempTrackBar2Change() {
@@ -666,6 +729,7 @@ void TOldForm::FreehandStep(int X, int Y) {
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
+  StopLive();
   if (!document_.Busy() && Image2->height() > 0)
     history_.BeforeDrawing(
         document_, BrushReach(X, Y, BrushSize,
@@ -686,6 +750,7 @@ void TOldForm::RepaintSketch(const Raster24* before, int width, int height,
 
 void TOldForm::UndoClick() {
   if (PenDown) return;
+  StopLive();
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
   if (const std::optional<PictureRect> changed = history_.Undo(document_))
@@ -694,6 +759,7 @@ void TOldForm::UndoClick() {
 
 void TOldForm::RedoClick() {
   if (PenDown) return;
+  StopLive();
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
   if (const std::optional<PictureRect> changed = history_.Redo(document_))
@@ -741,6 +807,8 @@ void TOldForm::FormShow() {
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
   suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
   suiComboBox2Change();
+  LiveCheckBox->setChecked(ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, 0) !=
+                           0);
   emit shownFirstTime();
 }
 
@@ -748,6 +816,12 @@ void TOldForm::FormClose() {
   emit closing();
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
+  // Never ticked and never stored: the file stays as it was.
+  constexpr int kNotStored = -1;
+  if (LiveCheckBox->isChecked() ||
+      ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, kNotStored) != kNotStored)
+    WriteProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey,
+                    LiveCheckBox->isChecked() ? 1 : 0);
 }
 
 void TOldForm::Image1DblClick() {

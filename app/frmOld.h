@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/live_sketch.h"
 #include "app/picture_document.h"
 #include "app/sketch_history.h"
 #include "engine/raster24.h"
@@ -168,6 +169,12 @@ class TOldForm : public QWidget {
   // undone. Refused during a stroke and while a batch run is busy.
   void UndoClick();
   void RedoClick();
+  // "Live" on the Automatic tab: while it is ticked there, every change of precision, line,
+  // tool or paper redraws the sketch on a worker; the newest finished sketch is shown.
+  void LiveClick();
+  void RedrawLive();
+  // Live sketches shown so far.
+  int LiveSketchesShown() const { return liveShown_; }
 
   // Shows `picture` in a real-scale viewer, modally; nothing for an empty picture.
   void ShowRealScale(const Raster24& picture);
@@ -205,11 +212,19 @@ class TOldForm : public QWidget {
   void SketchChanged();
   // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
   // was `before`, `width` x `height`), else the changed rectangle.
+  // Puts a finished live sketch in place unless something overtook it.
+  void ShowLiveSketch(std::uint64_t request, Raster24 sketch);
+  // Abandons the live sketch being drawn, and those not shown yet.
+  void StopLive();
   void RepaintSketch(const Raster24* before, int width, int height, const PictureRect& changed);
 
   MainWindowSetup setup_;
   PictureDocument document_;
   SketchHistory history_;
+  std::unique_ptr<LiveSketch> live_;
+  std::uint64_t liveStopped_ = 0;  // live sketches of requests up to this one are not shown
+  std::uint64_t liveRequested_ = 0;
+  int liveShown_ = 0;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
   bool PenDown = false;
@@ -240,6 +255,7 @@ class TOldForm : public QWidget {
   QSlider* TrackBar2 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QCheckBox* suiCheckBox1 = nullptr;
+  QCheckBox* LiveCheckBox = nullptr;
   // "&Sketch" and "&Texture" tabs.
   QTabWidget* suiPageControl1 = nullptr;
   QSlider* TrackBar1 = nullptr;

@@ -127,7 +127,18 @@ void SketchHistory::RecordWhole(PictureDocument& document, const std::function<v
   Push(std::move(before));
 }
 
+void SketchHistory::RecordLive(PictureDocument& document, const std::function<void()>& change) {
+  EndStroke(document);
+  if (liveOpen_ && !undo_.empty()) {
+    change();
+    return;
+  }
+  RecordWhole(document, change);
+  liveOpen_ = true;
+}
+
 void SketchHistory::BeforeDrawing(const PictureDocument& document, const PictureRect& reach) {
+  liveOpen_ = false;
   if (!stroke_) stroke_.emplace();
   Stroke& stroke = *stroke_;
   const Raster24& source = document.Source();
@@ -189,6 +200,7 @@ std::optional<PictureRect> SketchHistory::Redo(PictureDocument& document) {
 std::optional<PictureRect> SketchHistory::Move(std::deque<Step>& from, std::deque<Step>& to,
                                                PictureDocument& document) {
   if (from.empty()) return std::nullopt;
+  liveOpen_ = false;
   Step step = std::move(from.back());
   from.pop_back();
   bytes_ -= step.Bytes();
@@ -204,6 +216,7 @@ void SketchHistory::Push(Step step) {
   redo_.clear();
   bytes_ += step.Bytes();
   undo_.push_back(std::move(step));
+  liveOpen_ = false;
   Trim();
 }
 
@@ -225,6 +238,7 @@ void SketchHistory::Clear() {
   redo_.clear();
   stroke_.reset();
   bytes_ = 0;
+  liveOpen_ = false;
 }
 
 std::size_t SketchHistory::MemoryBytes() const {

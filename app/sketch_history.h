@@ -34,6 +34,11 @@ class SketchHistory {
   // as it was before as one step. When `change` throws, nothing is kept and the error goes on.
   void RecordWhole(PictureDocument& document, const std::function<void()>& change);
 
+  // A live redraw (the sketch following the choices): the first of a run keeps the sketch it
+  // replaces, as RecordWhole does; the next ones join that step until another change, a stroke,
+  // an undo or a redo comes between.
+  void RecordLive(PictureDocument& document, const std::function<void()>& change);
+
   // A stroke: every freehand step is preceded by BeforeDrawing with a rectangle of sketch
   // pixels holding all it may draw (more is harmless); EndStroke makes the step of the tiles
   // that changed. A BeforeDrawing with no stroke begun begins one (Ctrl-moves without a button);
@@ -89,6 +94,7 @@ class SketchHistory {
   std::deque<Step> redo_;  // the next to redo last
   std::optional<Stroke> stroke_;
   std::size_t bytes_ = 0;  // of the steps in undo_ and redo_
+  bool liveOpen_ = false;  // the last step is a run of live redraws that the next one joins
 };
 
 }  // namespace vellumine

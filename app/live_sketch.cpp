@@ -26,7 +26,9 @@ std::uint64_t LiveSketch::Request(const Raster24& source, const SketchSettings& 
     const std::lock_guard lock(mutex_);
     request = job.request = ++requests_;
     waiting_ = std::move(job);
-    cancel_ = true;  // the sketch being drawn, if any, is overtaken
+    // The sketch being drawn, if any, is overtaken; it is finished only when the view has
+    // waited long enough for a sketch.
+    if (std::chrono::steady_clock::now() - lastHanded_ < kPatience) cancel_ = true;
   }
   changed_.notify_all();
   return request;
@@ -48,6 +50,7 @@ void LiveSketch::Recycle(Raster24 spare) {
 void LiveSketch::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (!waiting_) lastHanded_ = std::chrono::steady_clock::now();
     changed_.wait(lock, [this] { return stop_ || waiting_.has_value(); });
     if (stop_) return;
     Job job = std::move(*waiting_);
@@ -71,6 +74,7 @@ void LiveSketch::Work() {
     const bool wanted = drawn && job.request > stoppedBefore_ && !stop_;
     changed_.notify_all();
     if (wanted) {
+      lastHanded_ = std::chrono::steady_clock::now();
       lock.unlock();
       finished_(job.request, std::move(sketch));
       lock.lock();

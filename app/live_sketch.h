@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -16,16 +17,20 @@
 namespace vellumine {
 
 // Draws sketches of a photograph on a thread of its own while the choices change, so that the
-// sketch can follow a slider. Only the newest request is drawn: a conversion overtaken by a new
-// request is abandoned between bands of rows, and requests that arrive while one is drawn
-// replace each other. Each finished sketch goes to `finished` on the worker thread, with the
-// number of its request (1, 2, ... in the order Request returned them).
+// sketch can follow a slider. Requests that wait replace each other, and a conversion overtaken
+// by a new request is abandoned between bands of rows, so the newest choices are drawn next.
+// One exception keeps the view moving during a drag faster than a conversion: when no sketch has
+// been handed over for kPatience, the conversion under way is finished (a few steps behind) and
+// the newest request is drawn after it. The last request is always drawn. Each finished sketch
+// goes to `finished` on the worker thread, with the number of its request (1, 2, ... in the
+// order Request returned them).
 //
 // The photograph is read, not copied: it must stay unchanged until Stop() has returned or its
 // sketch has been handed over. Qt-free; Request, Stop and Recycle are called from one thread.
 class LiveSketch {
  public:
   using Finished = std::function<void(std::uint64_t request, Raster24 sketch)>;
+  static constexpr std::chrono::milliseconds kPatience{25};
 
   explicit LiveSketch(Finished finished);
   ~LiveSketch();  // abandons what is being drawn
@@ -59,7 +64,10 @@ class LiveSketch {
   bool drawing_ = false;
   bool stop_ = false;
   std::uint64_t requests_ = 0;
-  std::uint64_t stoppedBefore_ = 0;  // sketches of requests up to this one are not handed over
+  std::uint64_t stoppedBefore_ = 0;
+  // When the last sketch was handed over, or the worker last sat idle.
+  std::chrono::steady_clock::time_point
+      lastHanded_;  // sketches of requests up to this one are not handed over
   Raster24 spare_;
   std::atomic<bool> cancel_{false};
   std::thread worker_;

@@ -587,9 +587,13 @@ ConversionChoices TOldForm::CurrentConversion() const {
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
   StopLive();
-  history_.RecordWhole(document_, [this] {
-    document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture(), ChosenLayout()});
-  });
+  SketchHistory::Recipe recipe = CurrentRecipe();
+  history_.RecordWhole(
+      document_,
+      [&] {
+        document_.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
+      },
+      recipe);
   SketchChanged();
 }
 
@@ -611,28 +615,43 @@ void TOldForm::RedrawLive() {
   if (!LiveCheckBox->isChecked() || PageControl1->currentIndex() == kFreehandTab ||
       document_.Busy() || document_.Source().Empty())
     return;
+  SketchHistory::Recipe recipe = CurrentRecipe();
+  liveRequested_ = live_->Request(document_.Source(), recipe.settings,
+                                  recipe.texture ? *recipe.texture : Raster24(), recipe.layout);
+  liveRecipes_.emplace_back(liveRequested_, std::move(recipe));
+}
+
+SketchHistory::Recipe TOldForm::CurrentRecipe() const {
   const Raster24* texture = ChosenTexture();
-  liveRequested_ = live_->Request(document_.Source(), ChosenSettings(),
-                                  texture != nullptr ? *texture : Raster24(), ChosenLayout());
+  return {ChosenSettings(),
+          texture != nullptr ? std::make_shared<const Raster24>(*texture) : nullptr,
+          ChosenLayout()};
 }
 
 void TOldForm::StopLive() {
   if (liveRequested_ == liveStopped_) return;
   live_->Stop();
   liveStopped_ = liveRequested_;
+  liveRecipes_.clear();
 }
 
 void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
   // Overtaken by another change of the sketch, by a batch run or by a stroke in progress.
-  if (request <= liveStopped_ || document_.Busy() || PenDown) {
+  while (!liveRecipes_.empty() && liveRecipes_.front().first < request) liveRecipes_.pop_front();
+  if (request <= liveStopped_ || document_.Busy() || PenDown || liveRecipes_.empty()) {
     live_->Recycle(std::move(sketch));
     return;
   }
-  history_.RecordLive(document_, [&] {
-    std::swap(document_.KeptSketch(), sketch);
-    document_.SetSketchShown(true);
-    document_.SetRememberedFileName({});
-  });
+  SketchHistory::Recipe recipe = std::move(liveRecipes_.front().second);
+  liveRecipes_.pop_front();
+  history_.RecordLive(
+      document_,
+      [&] {
+        std::swap(document_.KeptSketch(), sketch);
+        document_.SetSketchShown(true);
+        document_.SetRememberedFileName({});
+      },
+      std::move(recipe));
   live_->Recycle(std::move(sketch));
   ++liveShown_;
   SketchChanged();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +211,8 @@ class TOldForm : public QWidget {
   void SetStatusText(const QString& text);
   void SourceChanged();
   void SketchChanged();
+  // How a Convert with the current choices draws.
+  SketchHistory::Recipe CurrentRecipe() const;
   // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
   // was `before`, `width` x `height`), else the changed rectangle.
   // Puts a finished live sketch in place unless something overtook it.
@@ -224,6 +227,8 @@ class TOldForm : public QWidget {
   std::unique_ptr<LiveSketch> live_;
   std::uint64_t liveStopped_ = 0;  // live sketches of requests up to this one are not shown
   std::uint64_t liveRequested_ = 0;
+  // How each live sketch asked for and not shown yet is drawn, oldest first.
+  std::deque<std::pair<std::uint64_t, SketchHistory::Recipe>> liveRecipes_;
   int liveShown_ = 0;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;

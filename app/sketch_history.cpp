@@ -3,9 +3,15 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vellumine {
@@ -70,21 +76,57 @@ int TilesAcross(int pixels) {
   return (pixels + kSide - 1) / kSide;
 }
 
+// Runs work(i) for i in 0 .. count - 1 on every core: packing a whole 24-megapixel sketch takes
+// a few hundred milliseconds on one. Each i is run once; the first error is raised afterwards.
+void OnEveryCore(int count, const std::function<void(int)>& work) {
+  const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  const auto run = [&] {
+    try {
+      for (int i = next++; i < count; i = next++) work(i);
+    } catch (...) {
+      const std::lock_guard lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(run);
+      } catch (const std::system_error&) {
+        break;  // fewer threads: the others share the work
+      }
+    }
+    run();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 std::size_t SketchHistory::Step::Bytes() const {
   std::size_t bytes = sizeof(Step);
+  if (recipe && recipe->texture) bytes += recipe->texture->ByteCount();
   for (const PackedTile& tile : tiles) bytes += sizeof(PackedTile) + tile.bytes.size();
   return bytes;
 }
 
-SketchHistory::Step SketchHistory::WholeStep(const PictureDocument& document) {
+SketchHistory::Step SketchHistory::WholeStep(const PictureDocument& document) const {
   const Raster24& sketch = document.Sketch();
-  Step step{true, document.SketchShown(), sketch.Width(), sketch.Height(), {}};
-  for (int row = 0; row < TilesAcross(step.height); ++row)
-    for (int column = 0; column < TilesAcross(step.width); ++column)
-      step.tiles.push_back(
-          {column, row, Pack(CopyOut(sketch, TileAt(column, row, step.width, step.height)))});
+  Step step{true, document.SketchShown(), sketch.Width(), sketch.Height(), {}, drawn_};
+  if (drawn_) return step;
+  const int across = TilesAcross(step.width);
+  step.tiles.resize(std::size_t(across) * std::size_t(TilesAcross(step.height)));
+  OnEveryCore(int(step.tiles.size()), [&](int i) {
+    PackedTile& tile = step.tiles[std::size_t(i)];
+    tile.column = i % across;
+    tile.row = i / across;
+    tile.bytes = Pack(CopyOut(sketch, TileAt(tile.column, tile.row, step.width, step.height)));
+  });
   return step;
 }
 
@@ -103,37 +145,49 @@ PictureRect SketchHistory::Apply(Step& step, PictureDocument& document) {
       changed = changed.United({box.left, box.top, box.right, box.bottom});
     }
     document.MarkSketchChanged(changed);
+    std::swap(step.recipe, drawn_);
     return changed;
   }
   Step reverse = WholeStep(document);
-  if (step.shown) {
+  if (step.recipe) {
+    const Recipe& recipe = *step.recipe;
+    const std::string remembered = document.RememberedFileName();
+    document.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
+    document.SetRememberedFileName(remembered);
+  } else if (step.shown) {
     sketch.Resize(step.width, step.height);
-    for (const PackedTile& tile : step.tiles) {
+    OnEveryCore(int(step.tiles.size()), [&](int i) {
+      const PackedTile& tile = step.tiles[std::size_t(i)];
       const TileBox box = TileAt(tile.column, tile.row, step.width, step.height);
       CopyIn(Unpack(tile.bytes, box.Bytes()).data(), box, sketch);
-    }
+    });
   }
-  document.SetSketchShown(step.shown);
+  if (!step.recipe) document.SetSketchShown(step.shown);
+  drawn_ = step.recipe;
   const PictureRect changed{0, 0, std::max(step.width, reverse.width),
                             std::max(step.height, reverse.height)};
   step = std::move(reverse);
   return changed;
 }
 
-void SketchHistory::RecordWhole(PictureDocument& document, const std::function<void()>& change) {
+void SketchHistory::RecordWhole(PictureDocument& document, const std::function<void()>& change,
+                                std::optional<Recipe> drawn) {
   EndStroke(document);
   Step before = WholeStep(document);
   change();
   Push(std::move(before));
+  drawn_ = std::move(drawn);
 }
 
-void SketchHistory::RecordLive(PictureDocument& document, const std::function<void()>& change) {
+void SketchHistory::RecordLive(PictureDocument& document, const std::function<void()>& change,
+                               std::optional<Recipe> drawn) {
   EndStroke(document);
   if (liveOpen_ && !undo_.empty()) {
     change();
+    drawn_ = std::move(drawn);
     return;
   }
-  RecordWhole(document, change);
+  RecordWhole(document, change, std::move(drawn));
   liveOpen_ = true;
 }
 
@@ -154,7 +208,8 @@ void SketchHistory::BeforeDrawing(const PictureDocument& document, const Picture
     stroke.step = WholeStep(document);
     return;
   }
-  if (stroke.plainTiles.empty()) stroke.step = {false, true, sketch.Width(), sketch.Height(), {}};
+  if (stroke.plainTiles.empty())
+    stroke.step = {false, true, sketch.Width(), sketch.Height(), {}, {}};
   const PictureRect clipped = reach.ClippedTo(sketch.Width(), sketch.Height());
   if (clipped.Empty()) return;
   for (int row = clipped.top / kSide; row <= (clipped.bottom - 1) / kSide; ++row)
@@ -172,17 +227,24 @@ void SketchHistory::EndStroke(const PictureDocument& document) {
   stroke_.reset();
   if (stroke.whole) {
     Push(std::move(stroke.step));
+    drawn_.reset();
     return;
   }
   const Raster24& sketch = document.Sketch();
   Step& step = stroke.step;
-  if (sketch.Width() != step.width || sketch.Height() != step.height) return;
+  if (sketch.Width() != step.width || sketch.Height() != step.height) {
+    drawn_.reset();
+    return;
+  }
   for (const auto& [place, plain] : stroke.plainTiles) {
     const TileBox box = TileAt(place.second, place.first, step.width, step.height);
     if (CopyOut(sketch, box) != plain)
       step.tiles.push_back({place.second, place.first, Pack(plain)});
   }
-  if (!step.tiles.empty()) Push(std::move(step));
+  if (step.tiles.empty()) return;  // nothing changed: the sketch is still what it was
+  step.recipe = std::move(drawn_);
+  drawn_.reset();
+  Push(std::move(step));
 }
 
 std::optional<PictureRect> SketchHistory::Undo(PictureDocument& document) {
@@ -239,6 +301,7 @@ void SketchHistory::Clear() {
   stroke_.reset();
   bytes_ = 0;
   liveOpen_ = false;
+  drawn_.reset();
 }
 
 std::size_t SketchHistory::MemoryBytes() const {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,18 +27,31 @@ namespace vellumine {
 // owns the document.
 class SketchHistory {
  public:
+  // How a sketch was drawn by a Convert of the document's photograph: what it takes to draw it
+  // again, bit for bit, instead of keeping its pixels.
+  struct Recipe {
+    SketchSettings settings;
+    std::shared_ptr<const Raster24> texture;  // null or empty: white
+    TextureLayout layout = TextureLayout::Tile;
+  };
+
   static constexpr int kMaxSteps = 100;
   static constexpr std::size_t kMaxBytes = std::size_t(256) << 20;
   static constexpr int kTileSide = 64;
 
   // Runs `change`, which may replace the whole sketch (a Convert, a Clear), and keeps the sketch
   // as it was before as one step. When `change` throws, nothing is kept and the error goes on.
-  void RecordWhole(PictureDocument& document, const std::function<void()>& change);
+  // `drawn` says how the sketch after the change can be drawn again (a Convert), if it can: a
+  // step that puts such a sketch back keeps that instead of its pixels, and the next change
+  // over it packs nothing.
+  void RecordWhole(PictureDocument& document, const std::function<void()>& change,
+                   std::optional<Recipe> drawn = std::nullopt);
 
   // A live redraw (the sketch following the choices): the first of a run keeps the sketch it
   // replaces, as RecordWhole does; the next ones join that step until another change, a stroke,
   // an undo or a redo comes between.
-  void RecordLive(PictureDocument& document, const std::function<void()>& change);
+  void RecordLive(PictureDocument& document, const std::function<void()>& change,
+                  std::optional<Recipe> drawn);
 
   // A stroke: every freehand step is preceded by BeforeDrawing with a rectangle of sketch
   // pixels holding all it may draw (more is harmless); EndStroke makes the step of the tiles
@@ -73,6 +87,9 @@ class SketchHistory {
     bool shown = false;
     int width = 0, height = 0;
     std::vector<PackedTile> tiles;
+    // The sketch put back is the Convert of the photograph with this recipe: a whole step then
+    // keeps no tiles and draws it again.
+    std::optional<Recipe> recipe;
     std::size_t Bytes() const;
   };
   struct Stroke {
@@ -82,9 +99,10 @@ class SketchHistory {
     std::size_t plainBytes = 0;
   };
 
-  static Step WholeStep(const PictureDocument& document);
+  // The whole sketch as it is now: its recipe when it has one, else its packed tiles.
+  Step WholeStep(const PictureDocument& document) const;
   // Puts `step` into the document and turns it into the step that puts back what was there.
-  static PictureRect Apply(Step& step, PictureDocument& document);
+  PictureRect Apply(Step& step, PictureDocument& document);
   void Push(Step step);
   void Trim();
   std::optional<PictureRect> Move(std::deque<Step>& from, std::deque<Step>& to,
@@ -94,7 +112,9 @@ class SketchHistory {
   std::deque<Step> redo_;  // the next to redo last
   std::optional<Stroke> stroke_;
   std::size_t bytes_ = 0;  // of the steps in undo_ and redo_
-  bool liveOpen_ = false;  // the last step is a run of live redraws that the next one joins
+  bool liveOpen_ = false;
+  std::optional<Recipe> drawn_;  // how the sketch shown now was drawn, if by a Convert  // the last
+                                 // step is a run of live redraws that the next one joins
 };
 
 }  // namespace vellumine

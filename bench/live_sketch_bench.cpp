@@ -7,6 +7,7 @@
 // usage: live_sketch_bench PHOTO.jpg [RUNS]
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -68,6 +69,17 @@ int Run(const std::string& photo, int runs) {
     std::printf("  run %d: %d sketches shown in %.0f ms of drag; last equals Convert: %s\n",
                 run + 1, shownInDrag, Milliseconds(start, released), equal ? "yes" : "NO");
   }
+  // A Convert over a sketch: the sketch it replaces is packed for undo before it draws.
+  window.findChild<QCheckBox*>(QStringLiteral("LiveCheckBox"))->click();
+  auto* convert = window.findChild<QPushButton*>(QStringLiteral("Button3"));
+  auto* view = window.findChild<QWidget*>(QStringLiteral("Image2"));
+  std::vector<double> convertOver;
+  for (int run = 0; run < runs; ++run)
+    convertOver.push_back(UntilPainted(view, [&] { convert->click(); }));
+  std::printf(
+      "  Convert over a sketch (kept for undo), until painted: median %.0f ms; history %zu "
+      "bytes in %d steps\n",
+      Median(convertOver), window.History().MemoryBytes(), window.History().UndoCount());
   std::printf(
       "photograph %d x %d, %d runs: median %.1f live sketches shown per second of drag; "
       "median %.0f ms from release to the final sketch (including a Convert drawn apart to "

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "engine/sketch_region.h"
+#include "tests/engine/engine_test_util.h"
 
 namespace vellumine {
 namespace {
@@ -61,8 +63,15 @@ class SketchHistoryTest : public ::testing::Test {
     Step(x + r / 2, y + r / 3, r, tool);
     history.EndStroke(document);
   }
-  void Convert(const SketchSettings& settings) {
-    history.RecordWhole(document, [&] { document.Convert(settings, {}); });
+  // A Convert as the window records it: with its recipe, so that a later change over its sketch
+  // keeps the recipe instead of the pixels.
+  void Convert(const SketchSettings& settings, std::shared_ptr<const Raster24> texture = nullptr) {
+    history.RecordWhole(
+        document,
+        [&] {
+          document.Convert(settings, {texture.get(), TextureLayout::Stretch});
+        },
+        SketchHistory::Recipe{settings, texture, TextureLayout::Stretch});
   }
   Raster24 Sketch() const { return document.Sketch(); }
 
@@ -111,6 +120,39 @@ TEST_F(SketchHistoryTest, UndoAndRedoGiveBackEachSketchBitForBit) {
   EXPECT_FALSE(history.Redo(document));
   ASSERT_TRUE(history.Undo(document));
   EXPECT_TRUE(Sketch() == brushed);
+}
+
+TEST_F(SketchHistoryTest, AConvertedSketchIsKeptAsItsRecipeAndDrawnAgainBitForBit) {
+  Open(1500, 1000);
+  auto paper = std::make_shared<const Raster24>(testing::RandomPicture(50, 40, 9));
+  Convert(kConvertPencil, paper);
+  const Raster24 pencil = Sketch();
+  Convert(kConvertPen);
+  const Raster24 pen = Sketch();
+  Convert(kConvertPencil);
+  const Raster24 plain = Sketch();
+  // Three Converts, and no sketch packed: the first replaced an empty view, the others replaced
+  // sketches drawn by a Convert. (The paper is counted where a step keeps it.)
+  EXPECT_LT(history.MemoryBytes(), 2 * paper->ByteCount() + 4096);
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_TRUE(Sketch() == pen);
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_TRUE(Sketch() == pencil);
+  ASSERT_TRUE(history.Redo(document));
+  EXPECT_TRUE(Sketch() == pen);
+  // A stroke leaves a sketch no Convert draws: the next Convert keeps its pixels.
+  Stroke(700, 500, 40, DrawingTool::Eraser);
+  const Raster24 erased = Sketch();
+  const std::size_t beforeConvert = history.MemoryBytes();
+  Convert(kConvertPencil);
+  EXPECT_GT(history.MemoryBytes(), beforeConvert + 100000);
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_TRUE(Sketch() == erased);
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_TRUE(Sketch() == pen) << "undoing the stroke gives back the Convert it was drawn on";
+  ASSERT_TRUE(history.Redo(document));
+  ASSERT_TRUE(history.Redo(document));
+  EXPECT_TRUE(Sketch() == plain);
 }
 
 TEST_F(SketchHistoryTest, UndoReportsTheChangedTilesForTheNextRecordedFrame) {

@@ -768,20 +768,19 @@ void TOldForm::RepaintSketch(const Raster24* before, int width, int height,
 }
 
 void TOldForm::UndoClick() {
-  if (PenDown) return;
-  StopLive();
-  const Raster24* shown = &document_.Sketch();
-  const int width = shown->Width(), height = shown->Height();
-  if (const std::optional<PictureRect> changed = history_.Undo(document_))
-    RepaintSketch(shown, width, height, *changed);
+  MoveInHistory(&SketchHistory::Undo);
 }
 
 void TOldForm::RedoClick() {
+  MoveInHistory(&SketchHistory::Redo);
+}
+
+void TOldForm::MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&)) {
   if (PenDown) return;
   StopLive();
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
-  if (const std::optional<PictureRect> changed = history_.Redo(document_))
+  if (const std::optional<PictureRect> changed = (history_.*step)(document_))
     RepaintSketch(shown, width, height, *changed);
 }
 

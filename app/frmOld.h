@@ -215,6 +215,8 @@ class TOldForm : public QWidget {
   SketchHistory::Recipe CurrentRecipe() const;
   // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
   // was `before`, `width` x `height`), else the changed rectangle.
+  // Undo or redo, unless a stroke is in progress; repaints what changed.
+  void MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&));
   // Puts a finished live sketch in place unless something overtook it.
   void ShowLiveSketch(std::uint64_t request, Raster24 sketch);
   // Abandons the live sketch being drawn, and those not shown yet.

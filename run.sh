@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vellumine and starts it.
+# Installs what the programs need when it is missing, builds them (no tests, benchmarks or
+# hand-run tools) and starts Vellumine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-"$top/tools/install-deps.sh"
-"$top/tools/build.sh" "$top/build"
+"$top/tools/install-deps.sh" run
+"$top/tools/build.sh" "$top/build" -DBUILD_TESTING=OFF -DVELLUMINE_BENCHMARKS=OFF \
+  -DVELLUMINE_TOOLS=OFF
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$top/build/vellumine"
 fi

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/ascii.h"
+#include "platform/profile_file.h"
 
 namespace vellumine {
 
@@ -45,19 +46,28 @@ std::string SettingsFilePath(const std::string& programFolder, bool programFolde
   return config + "/vellumine/" + fileName;
 }
 
+bool KeepsFilesInProgramFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                               bool programFolderWritable) {
+  return programFolderWritable && DataFolder(programFolder, dataFromProgram) == programFolder;
+}
+
 std::string SettingsFilePath(const std::string& programFolder) {
   const auto environment = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value != nullptr ? value : "");
   };
-  const bool writable = access(programFolder.c_str(), W_OK) == 0;
   const std::string programName =
       QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
           .toStdString();
-  const std::string path =
-      SettingsFilePath(programFolder, writable, environment("XDG_CONFIG_HOME"), environment("HOME"),
-                       SettingsFileName(programName.empty() ? "vellumine" : programName));
-  if (!writable) {
+  const std::string fileName = SettingsFileName(programName.empty() ? "vellumine" : programName);
+  // A settings file beside the program that is not ours to rewrite is left alone: the choice is
+  // kept in the user's folder instead.
+  const bool beside = KeepsFilesInProgramFolder(programFolder, VELLUMINE_DATA_FROM_PROGRAM,
+                                                access(programFolder.c_str(), W_OK) == 0) &&
+                      ProfileMayBeRewritten(programFolder + fileName);
+  const std::string path = SettingsFilePath(programFolder, beside, environment("XDG_CONFIG_HOME"),
+                                            environment("HOME"), fileName);
+  if (!beside) {
     std::error_code ignored;  // a folder that cannot be made shows when the file is written
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -58,14 +59,14 @@ constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
+constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
+constexpr char kDrawingPaused[] = "Drawing is paused while the batch runs.";
 constexpr int kFreehandTab = 1;
 
 constexpr int kLeftColumnWidth = 88;
 constexpr int kRightPartWidth = 375;
 constexpr int kMinWidth = 130;
 constexpr int kMinHeight = 23;
-constexpr int kMinBrush = 1;
-constexpr int kMaxBrush = 62;
 constexpr int kDefaultBrush = 32;
 constexpr int kBrushTickInterval = 5;
 constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
@@ -136,6 +137,7 @@ PictureRect BrushReach(int x, int y, int brushSize, double factor) {
 TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
     : QWidget(parent),
       setup_(setup),
+      folders_(setup.settingsPath),
       ownDialogRunner_(setup.dialogRunner != nullptr ? nullptr
                                                      : std::make_unique<FileDialogRunner>()),
       OpenPictureDialog1(PictureDialog::Kind::Open, QString::fromLatin1(kOpenPictureFilter), 1,
@@ -146,6 +148,8 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
       suiThemeManager1(this, UiStyle::MacOS) {
   setObjectName(QStringLiteral("OldForm"));
   setAcceptDrops(true);
+  OpenPictureDialog1.RememberFoldersIn(folders_, DialogPlace::OpenPicture);
+  SavePictureDialog1.RememberFoldersIn(folders_, DialogPlace::SavePicture);
   CreateControls();
   ConnectHandlers();
   live_ = std::make_unique<LiveSketch>([this](std::uint64_t request, Raster24 sketch) {
@@ -194,6 +198,7 @@ void TOldForm::CreateControls() {
   Image3->setEnabled(false);
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
   Image3->hide();
+  Image2->installEventFilter(this);  // the pointer leaving it hides the outline
   for (PictureBox* view : {Image1, Image2}) view->setGeometry(0, 0, 0, 0);
   Image1->ShowPicture(&document_.Source());
   Image2->ShowPicture(&document_.Sketch());
@@ -266,7 +271,7 @@ void TOldForm::CreateControls() {
   freehand->setContentsMargins(8, 8, 8, 6);
   freehand->setVerticalSpacing(6);
   Label6 = Named(new QLabel(QStringLiteral("Brush:"), TabSheet2), "Label6");
-  TrackBar2 = NewTrackBar(TabSheet2, "TrackBar2", kMinBrush, kMaxBrush, kDefaultBrush);
+  TrackBar2 = NewTrackBar(TabSheet2, "TrackBar2", kMinBrushSize, kMaxBrushSize, kDefaultBrush);
   TrackBar2->setTickInterval(kBrushTickInterval);
   TrackBar2->setTickPosition(QSlider::TicksBelow);
   Edit3 = NewReadOut(TabSheet2, "Edit3", QString::number(kDefaultBrush), false);
@@ -404,6 +409,8 @@ void TOldForm::ConnectHandlers() {
   on(Button5, &QPushButton::clicked, &TOldForm::BitBtn7Click);
   on(TrackBar1, &QSlider::valueChanged, &TOldForm::suitempTrackBar1Change);
   on(TrackBar2, &QSlider::valueChanged, &TOldForm::suitempTrackBar2Change);
+  // Enter, or leaving the box with its text changed.
+  on(Edit3, &QLineEdit::editingFinished, &TOldForm::Edit3Exit);
   on(TrackBar3, &QSlider::valueChanged, &TOldForm::suitempTrackBar3Change);
   on(PageControl1, &QTabWidget::currentChanged, &TOldForm::suitempPageControl1Change);
   on(suiComboBox2, &QComboBox::currentIndexChanged, &TOldForm::suiComboBox2Change);
@@ -446,17 +453,28 @@ void TOldForm::SketchChanged() {
   Image2->ShowPicture(&document_.Sketch());
 }
 
-void TOldForm::OpenPicture(const std::string& path) {
+void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
   const BusyCursor busy;
   StopLive();
+  PictureReadNotes notes;
   try {
-    document_.Open(path);
+    notes = document_.Open(path, failed);
   } catch (...) {
-    history_.Clear();
+    if (failed == FailedOpen::EmptiesSketch) history_.Clear();
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
   }
   history_.Clear();
+  // An incomplete picture is said in the status bar until something else is said there; the
+  // next complete picture puts back what was there before.
+  if (notes.incomplete) {
+    if (StatusText() != incompleteWarning_) statusBeforeWarning_ = StatusText();
+    incompleteWarning_ = FromPath(path) + QStringLiteral(": ") +
+                         QString::fromLatin1(kIncompletePictureWarning) + QLatin1Char('.');
+    SetStatusText(incompleteWarning_);
+  } else if (!incompleteWarning_.isEmpty() && StatusText() == incompleteWarning_) {
+    SetStatusText(statusBeforeWarning_);
+  }
   SketchChanged();
   SourceChanged();
   FitPictureViews();
@@ -658,7 +676,22 @@ void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
 }
 
 void TOldForm::suitempTrackBar2Change() {
-  BrushSize = TrackBar2->value();
+  SetBrushSize(TrackBar2->value());
+}
+
+void TOldForm::Edit3Exit() {
+  if (const std::optional<int> size = BrushSizeFromText(Edit3->text().toStdString()))
+    SetBrushSize(*size);
+  else
+    Edit3->setText(QString::number(BrushSize));
+}
+
+void TOldForm::SetBrushSize(int size) {
+  BrushSize = size;
+  {
+    const QSignalBlocker quiet(TrackBar2);
+    TrackBar2->setValue(size);
+  }
   Edit3->setText(QString::number(BrushSize));
   Image3->hide();
   Image3->ClearPicture();
@@ -688,7 +721,7 @@ void TOldForm::suitempPageControl1Change() {
     }
     RadioButton3->setEnabled(true);
     RadioButton2->setEnabled(true);
-    SetStatusText(QStringLiteral("Use your mouse to draw on the sketch area."));
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
@@ -736,6 +769,8 @@ void TOldForm::Image2MouseDown(int X, int Y, Qt::KeyboardModifiers shift,
 
 void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
   Image3->move(Image2->x() + X - BrushSize, Image2->y() + Y - BrushSize);
+  // Only the part over the sketch view shows: not over the photograph or the panel's margins.
+  Image3->setMask(QRegion(Image2->geometry().translated(-Image3->pos())));
   Image3->setVisible(OutlineShown(X, Y, Image2->width(), Image2->height()));
   if (MoveDraws(PenDown, MoveCount, ChosenTool(), shift.testFlag(Qt::ControlModifier)))
     FreehandStep(X, Y);
@@ -744,6 +779,13 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
 
 void TOldForm::FreehandStep(int X, int Y) {
   if (!setup_.hooks.freehandStep) return;
+  // A batch run draws with the document's settings: strokes are refused until it ends.
+  if (document_.Busy()) {
+    SetStatusText(QString::fromLatin1(kDrawingPaused));
+    return;
+  }
+  if (StatusText() == QLatin1String(kDrawingPaused))
+    SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = ChosenSettings();
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
@@ -797,6 +839,9 @@ void TOldForm::Image2MouseUp() {
 }
 
 void TOldForm::FitPictureViews() {
+  // The views move or show another photograph: the outline marks no place on them until the
+  // pointer moves again.
+  Image3->hide();
   const Raster24& source = document_.Source();
   const std::optional<PictureViewBoxes> boxes = vellumine::FitPictureViews(
       source.Width(), source.Height(), Panel1->width(), Panel1->height());
@@ -832,6 +877,7 @@ void TOldForm::FormShow() {
 
 void TOldForm::FormClose() {
   emit closing();
+  // A settings file that is not ours to rewrite (another user's, read-only, huge) stays as it is.
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
   // Never ticked and never stored: the file stays as it was.
@@ -876,6 +922,7 @@ void TOldForm::closeEvent(QCloseEvent* event) {
 
 bool TOldForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Panel1 && event->type() == QEvent::Resize) FormResize();
+  if (watched == Image2 && event->type() == QEvent::Leave) Image3->hide();
   return QWidget::eventFilter(watched, event);
 }
 

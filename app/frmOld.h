@@ -15,6 +15,7 @@
 #include "engine/texture_overlay.h"
 #include "formats/picture_files.h"
 #include "platform/picture_dialog.h"
+#include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
 
 class QButtonGroup;
@@ -102,8 +103,8 @@ class TOldForm : public QWidget {
   // Empties the sketch view, reads the photograph as JPEG or bitmap by the path's extension
   // tests and fits both views. Errors (PictureFileError) reach the caller: a name that passes
   // neither test ("not a JPEG or bitmap file name") before anything changed, a read error after
-  // the sketch view has been emptied.
-  void OpenPicture(const std::string& path);
+  // the sketch view has been emptied (or, with FailedOpen::KeepsPictures, with both unchanged).
+  void OpenPicture(const std::string& path, FailedOpen failed = FailedOpen::EmptiesSketch);
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written. An empty sketch writes nothing and says so in a message box. Write errors reach
   // the caller with the remembered name unchanged.
@@ -131,6 +132,8 @@ class TOldForm : public QWidget {
   void SetRecordAnimate(bool ticked);
   bool IsPenDown() const { return PenDown; }
   int CurrentMoveCount() const { return MoveCount; }
+  // The folder each of the program's dialogs starts in, kept in the settings file.
+  RememberedFolders& Folders() { return folders_; }
   // The style of the main window's theme manager.
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
   QString StatusText() const;
@@ -152,6 +155,9 @@ class TOldForm : public QWidget {
   void suiRadioButton1Click();
   void suitempTrackBar1Change();
   void suitempTrackBar2Change();
+  // The "Brush:" box left or confirmed with Enter: a radius from 1 to 62 becomes the brush;
+  // anything else is replaced by the brush's own number.
+  void Edit3Exit();
   void suitempTrackBar3Change();
   void suitempPageControl1Change();
   void Image1DblClick();
@@ -209,6 +215,8 @@ class TOldForm : public QWidget {
   std::string TextureFolder() const;
   const Raster24* ChosenTexture() const;
   void SetStatusText(const QString& text);
+  // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
+  void SetBrushSize(int size);
   void SourceChanged();
   void SketchChanged();
   // How a Convert with the current choices draws.
@@ -232,6 +240,7 @@ class TOldForm : public QWidget {
   // How each live sketch asked for and not shown yet is drawn, oldest first.
   std::deque<std::pair<std::uint64_t, SketchHistory::Recipe>> liveRecipes_;
   int liveShown_ = 0;
+  RememberedFolders folders_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
   bool PenDown = false;
@@ -285,6 +294,8 @@ class TOldForm : public QWidget {
   QPushButton* Button6 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QString incompleteWarning_;    // the status text said for the last incomplete picture
+  QString statusBeforeWarning_;  // the status text it replaced
 
   PictureDialog OpenPictureDialog1;
   PictureDialog SavePictureDialog1;

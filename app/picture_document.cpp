@@ -18,11 +18,18 @@ PictureRect PictureRect::ClippedTo(int width, int height) const {
   return clipped.Empty() ? PictureRect{} : clipped;
 }
 
-void PictureDocument::Open(const std::string& path) {
+PictureReadNotes PictureDocument::Open(const std::string& path, FailedOpen failed) {
   CheckPictureFileName(path);
+  if (failed == FailedOpen::EmptiesSketch) {
+    sketchShown_ = false;
+    SketchReplaced();
+  }
+  // The old photograph goes only once the new one is read.
+  PictureReadNotes notes;
+  workRaster_ = ReadPictureByName(path, &notes);
   sketchShown_ = false;
   SketchReplaced();
-  workRaster_ = ReadPictureByName(path);
+  return notes;
 }
 
 std::string PictureDocument::Save(const std::string& path, PictureFileType type) {

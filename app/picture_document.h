@@ -27,6 +27,10 @@ struct PictureRect {
   friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
+// What a failed Open leaves: the Open command empties the sketch before it reads; an open from
+// the batch list keeps both pictures.
+enum class FailedOpen { EmptiesSketch, KeepsPictures };
+
 // The main window's picture document, without Qt: the photograph, the sketch, the engine's
 // rasters and the remembered file name (what the save dialog proposes and "&Edit&&Print" opens).
 //
@@ -52,9 +56,11 @@ class PictureDocument {
 
   // Empties the sketch, then reads the photograph as JPEG or bitmap by the path's extension
   // tests. A name that passes neither test raises PictureFileError "not a JPEG or bitmap file
-  // name" and changes nothing; read errors (PictureFileError) reach the caller after the sketch
-  // has been emptied, with the photograph unchanged.
-  void Open(const std::string& path);
+  // name" and changes nothing; read errors (PictureFileError) reach the caller with the
+  // photograph unchanged and the sketch emptied, or kept with FailedOpen::KeepsPictures. Returns
+  // what the read noticed (a JPEG whose data ends early is read, the missing part grey, and noted
+  // as incomplete).
+  PictureReadNotes Open(const std::string& path, FailedOpen failed = FailedOpen::EmptiesSketch);
 
   // Writes the sketch as `type` (the extension appended when missing) and remembers the path
   // written, which it returns. An empty sketch writes nothing and returns an empty string, the

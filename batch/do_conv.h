@@ -1,26 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/thread.h"
 
 namespace vellumine {
 
-// The batch worker: runs Routine(Context) on its own thread once resumed. Created running
-// unless `createSuspended`; the batch window sets Routine to ConvertAll and Context to itself.
+// The batch worker: runs its routine on its own thread once resumed. Created running unless
+// `createSuspended`. The routine is given at construction and never changed, so the worker's
+// thread reads nothing that another thread writes.
 class DoConv final : public Thread {
  public:
-  explicit DoConv(bool createSuspended, void (*routine)(void*) = nullptr, void* context = nullptr)
-      : Routine(routine), Context(context) {
+  using Routine = std::function<void()>;
+
+  explicit DoConv(bool createSuspended, Routine routine) : routine_(std::move(routine)) {
     if (!createSuspended) Resume();
   }
   ~DoConv() override { WaitFor(); }
 
-  void (*Routine)(void*) = nullptr;
-  void* Context = nullptr;
-
  protected:
   void Execute() override {
-    if (Routine != nullptr) Routine(Context);
+    if (routine_) routine_();
   }
+
+ private:
+  const Routine routine_;
 };
 
 }  // namespace vellumine

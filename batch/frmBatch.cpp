@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,10 +18,9 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 #include "app/frmOld.h"
 #include "batch/do_conv.h"
@@ -77,6 +77,11 @@ int ListHorizontalExtent(const QFontMetrics& metrics, const SourceList& list) {
 BatchPictureSettings BatchSettingsOf(ConversionChoices choices) {
   BatchPictureSettings look;
   look.settings = choices.settings;
+  // As the Automatic tab draws, whichever tab is in front: the Freehand tab's rules would draw
+  // every sketch as a disc, and the Automatic tab turns Brush and Eraser into Pastel.
+  look.settings.mode = SketchMode::Automatic;
+  if (look.settings.tool == DrawingTool::Brush || look.settings.tool == DrawingTool::Eraser)
+    look.settings.tool = DrawingTool::Pastel;
   look.layout = choices.layout;
   if (!choices.texture.Empty())
     look.texturePicture = std::make_shared<const Raster24>(std::move(choices.texture));
@@ -109,6 +114,18 @@ void SourceListBox::SetHorizontalExtent(int extent) {
   updateGeometries();
 }
 
+bool SourceListBox::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  // Every entry's tool tip is its whole path: most paths are wider than the list.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  if (index.isValid())
+    QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+  else
+    QToolTip::hideText();
+  return true;
+}
+
 void SourceListBox::updateGeometries() {
   // The extent alone decides the scroll bar: left to the base class, which measures the entries
   // itself, the two disagreed (an extent kept after deletions, a narrow first entry) and hid and
@@ -123,39 +140,14 @@ void SourceListBox::updateGeometries() {
   bar->setRange(0, std::max(0, extent_ - viewport()->width()));
 }
 
-// One run: the core's run, the worker, and what the two threads share.
+// One run: the core's run, the hand-over it shares with this thread, and the worker. The worker
+// reads only what its routine was given; results come back as posted copies.
 struct TBatchForm::Run {
-  Run(TBatchForm* form, std::vector<std::string> sources, std::string outFolder)
-      : batch(std::move(sources), std::move(outFolder), Callbacks(form), BatchPictures::Keep) {}
-
-  BatchCallbacks Callbacks(TBatchForm* form) {
-    BatchCallbacks callbacks;
-    callbacks.settingsFor = [this](std::size_t) {
-      const std::lock_guard lock(mutex);
-      return settings;
-    };
-    callbacks.pictureDone = [this, form](const BatchPictureDone& done) {
-      {
-        const std::lock_guard lock(mutex);
-        ++unshown;
-      }
-      QMetaObject::invokeMethod(
-          form, [form, done] { form->ShowPictureDone(done); }, Qt::QueuedConnection);
-      // Each result holds two full-size rasters: the run starts no further picture until this
-      // one is on the screen, so besides it only the pictures being drawn are in memory.
-      std::unique_lock lock(mutex);
-      shown.wait(lock, [this] { return unshown == 0 || windowGoing; });
-    };
-    return callbacks;
-  }
-
-  BatchRun batch;
-  std::mutex mutex;
-  std::condition_variable shown;
-  BatchPictureSettings settings;   // guarded by mutex
-  int unshown = 0;                 // guarded by mutex: results handed over, not shown yet
-  bool windowGoing = false;        // guarded by mutex: nobody will show the results any more
-  BatchResult result;              // written by the worker, read after WaitFor
+  std::shared_ptr<BatchHandOver> handOver;
+  std::shared_ptr<BatchRun> batch;
+  std::string outFolder;
+  std::size_t first = 0;           // the first entry this run converts
+  std::size_t count = 0;           // the pictures it converts
   std::unique_ptr<DoConv> worker;  // last: joined before the rest goes
 };
 
@@ -169,7 +161,9 @@ TBatchForm::TBatchForm(TOldForm& mainWindow, FolderChooser* chooser)
   if (chooser_ == nullptr) chooser_ = ownChooser_.get();
   setObjectName(QStringLiteral("BatchForm"));
   setWindowTitle(QString::fromLatin1(kCaption));
-  setFixedSize(kClientWidth, kClientHeight);
+  // It opens at its given size and may be made larger (long paths need a wider list).
+  setMinimumSize(kClientWidth, kClientHeight);
+  resize(kClientWidth, kClientHeight);
   CreateControls();
 }
 
@@ -232,29 +226,64 @@ QString TBatchForm::LastRunText() const {
   return Label1->text();
 }
 
-std::optional<QString> TBatchForm::ChooseFolder() {
-  return chooser_->Run(this, QString::fromLatin1(kChooserTitle), QDir::homePath());
+std::optional<QString> TBatchForm::ChooseFolder(DialogPlace place) {
+  RememberedFolders& folders = main_.Folders();
+  const std::optional<QString> chosen =
+      chooser_->Run(this, QString::fromLatin1(kChooserTitle),
+                    FromPath(folders.StartFolder(place, ToPath(QDir::homePath()))));
+  if (chosen) folders.Remember(place, ToPath(*chosen));
+  return chosen;
 }
 
 void TBatchForm::SpeedButton2Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) {
-    findall(ToPath(*folder), sources_);
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchSources)) {
+    const std::vector<UnreadableFolder> unreadable = findall(ToPath(*folder), sources_);
     AddNewEntriesToListBox();
+    ShowUnreadableFolders(unreadable);
   }
   ListBox1->SetHorizontalExtent(ListHorizontalExtent(ListBox1->fontMetrics(), sources_));
 }
 
 void TBatchForm::AddNewEntriesToListBox() {
+  if (std::size_t(ListBox1->count()) == sources_.Size()) return;
   QStringList added;
   for (std::size_t i = std::size_t(ListBox1->count()); i < sources_.Size(); ++i)
     added << FromPath(sources_[i]);
   ListBox1->addItems(added);
+  ListChanged();
+}
+
+void TBatchForm::ShowUnreadableFolders(const std::vector<UnreadableFolder>& unreadable) {
+  if (unreadable.empty()) return;
+  QStringList lines;
+  for (const UnreadableFolder& folder : unreadable)
+    lines << QString::fromStdString(UnreadableFolderText(folder));
+  QString text = lines.front();
+  if (lines.size() > 1) text += QStringLiteral(" (and %1 more)").arg(lines.size() - 1);
+  Label1->setText(text);
+  Label1->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void TBatchForm::ListChanged() {
+  // A changed list is converted from its first picture; what the label said was about the old one.
+  continuation_.reset();
+  SetBar(0, sources_.Size());
+  Label1->clear();
+  Label1->setToolTip({});
+}
+
+void TBatchForm::SetBar(std::size_t done, std::size_t total) {
+  // A range of 0 to 0 would show a busy bar.
+  ProgressBar1->setRange(0, int(std::max<std::size_t>(total, 1)));
+  ProgressBar1->setValue(int(done));
+  ProgressBar1->setFormat(total == 0 ? QStringLiteral("0 of 0") : QStringLiteral("%v of %m"));
 }
 
 void TBatchForm::Button1Click() {
   if (IsRunning()) return;
-  if (const std::optional<QString> folder = ChooseFolder()) Edit1->setText(*folder);
+  if (const std::optional<QString> folder = ChooseFolder(DialogPlace::BatchOut))
+    Edit1->setText(*folder);
 }
 
 void TBatchForm::ListBox1Click() {
@@ -262,7 +291,14 @@ void TBatchForm::ListBox1Click() {
   if (row < 0 || std::size_t(row) >= sources_.Size() || row == lastOpened_) return;
   if (!ListBox1->item(row)->isSelected()) return;
   lastOpened_ = row;
-  main_.OpenPicture(sources_[std::size_t(row)]);
+  try {
+    main_.OpenPicture(sources_[std::size_t(row)], FailedOpen::KeepsPictures);
+  } catch (...) {
+    ReportException(std::current_exception());
+    // Back to the list after the box, so that the arrow keys go on through it.
+    activateWindow();
+    ListBox1->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TBatchForm::ListBox1KeyDown(int key) {
@@ -287,13 +323,20 @@ void TBatchForm::RemoveSelectedEntries() {
   }
   sources_.RemoveAt(rows);
   lastOpened_ = -1;
+  ListBox1->SetHorizontalExtent(ListHorizontalExtent(ListBox1->fontMetrics(), sources_));
+  ListChanged();
 }
 
 void TBatchForm::BitBtn1Click() {
   if (IsRunning()) {
-    run_->batch.Stop();
+    run_->batch->Stop();
     Button3->setEnabled(false);
     Label1->setText(QStringLiteral("Stopping when the pictures in hand are done..."));
+    return;
+  }
+  Label1->setToolTip({});
+  if (sources_.Empty()) {
+    Label1->setText(QStringLiteral("The list is empty."));
     return;
   }
   const std::string outFolder = ToPath(Edit1->text());
@@ -301,73 +344,88 @@ void TBatchForm::BitBtn1Click() {
     ShowMessage(this, QString::fromLatin1(kNoOutFolder));
     return;
   }
-  // The maximum is the list's size; the position goes on from where the last run left it.
-  const int count = int(sources_.Size());
-  const int position = std::clamp(ProgressBar1->value(), 0, count);
-  ProgressBar1->setMaximum(count);
-  ProgressBar1->setValue(position);
+  StartRun(outFolder);
+}
 
-  run_ = std::make_unique<Run>(this, sources_.Entries(), outFolder);
-  RefreshSettings();
-  Label1->clear();
+void TBatchForm::StartRun(const std::string& outFolder) {
+  run_ = std::make_unique<Run>();
+  run_->outFolder = outFolder;
+  run_->first = FirstToConvert(outFolder);
+  run_->count = sources_.Size() - run_->first;
+  SetBar(0, run_->count);
+  Label1->setText(run_->first == 0 ? QString()
+                                   : QStringLiteral("Continuing with picture %1 of %2")
+                                         .arg(run_->first + 1)
+                                         .arg(sources_.Size()));
+
+  run_->handOver = std::make_shared<BatchHandOver>(BatchSettingsOf(main_.CurrentConversion()));
+  TBatchForm* const form = this;
+  const std::shared_ptr<BatchHandOver> handOver = run_->handOver;
+  // Each picture done is posted to this thread as a copy; the run waits until it is shown.
+  const auto deliver = [form, handOver](const BatchPictureDone& done) {
+    QMetaObject::invokeMethod(
+        form,
+        [form, handOver, done] {
+          form->ShowPictureDone(done);
+          handOver->Shown();
+        },
+        Qt::QueuedConnection);
+  };
+  run_->batch = std::make_shared<BatchRun>(
+      sources_.Entries(), outFolder, HandOverCallbacks(handOver, deliver), BatchPictures::Keep);
+  run_->batch->StartWith(run_->first);
   SetRunning(true);
-  run_->worker = std::make_unique<DoConv>(true, &TBatchForm::ConvertAll, this);
+  const std::shared_ptr<BatchRun> batch = run_->batch;
+  run_->worker = std::make_unique<DoConv>(true, [form, batch] {
+    const BatchResult result = batch->Run();
+    QMetaObject::invokeMethod(
+        form, [form, result] { form->RunEnded(result); }, Qt::QueuedConnection);
+  });
   run_->worker->Resume();
 }
 
-void TBatchForm::ConvertAll(void* context) {
-  auto* form = static_cast<TBatchForm*>(context);
-  Run& run = *form->run_;
-  run.result = run.batch.Run();
-  QMetaObject::invokeMethod(
-      form, [form] { form->RunEnded(); }, Qt::QueuedConnection);
-}
-
-void TBatchForm::RefreshSettings() {
-  BatchPictureSettings look = BatchSettingsOf(main_.CurrentConversion());
-  const std::lock_guard lock(run_->mutex);
-  run_->settings = std::move(look);
+std::size_t TBatchForm::FirstToConvert(const std::string& outFolder) const {
+  if (!continuation_ || continuation_->outFolder != outFolder) return 0;
+  return std::min(continuation_->next, sources_.Size());
 }
 
 void TBatchForm::ShowPictureDone(const BatchPictureDone& done) {
   if (run_ == nullptr) return;
   try {
     main_.ShowConversionResult(std::move(*done.photograph), std::move(*done.sketch), done.output);
-    ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    ProgressBar1->setValue(int(done.index + 1 - run_->first));
     // The next picture is drawn with what the main window's controls hold now.
-    RefreshSettings();
+    run_->handOver->SetSettings(BatchSettingsOf(main_.CurrentConversion()));
   } catch (...) {
     ReportException(std::current_exception());
   }
-  {
-    const std::lock_guard lock(run_->mutex);
-    --run_->unshown;
-  }
-  run_->shown.notify_all();
 }
 
-void TBatchForm::RunEnded() {
+void TBatchForm::RunEnded(const BatchResult& result) {
   if (run_ == nullptr) return;
   run_->worker->WaitFor();
-  const BatchResult result = std::move(run_->result);
+  const Run run = std::move(*run_);
   run_.reset();
-  switch (result.outcome) {
-    case BatchOutcome::Finished:
-      ProgressBar1->setValue(0);
-      Label1->setText(QStringLiteral("%1 written.")
-                          .arg(result.written == 1
-                                   ? QStringLiteral("1 sketch")
-                                   : QStringLiteral("%1 sketches").arg(result.written)));
-      Label1->setToolTip({});
-      break;
-    case BatchOutcome::Stopped:
-      Label1->setText(QStringLiteral("Stopped by you after %1.").arg(result.written));
-      Label1->setToolTip({});
-      break;
-    case BatchOutcome::Failed:
+  Label1->setToolTip({});
+  if (result.outcome == BatchOutcome::Finished) {
+    continuation_.reset();
+    // The next run converts the whole list again.
+    SetBar(0, sources_.Size());
+    Label1->setText(QStringLiteral("%1 written.")
+                        .arg(result.written == 1
+                                 ? QStringLiteral("1 sketch")
+                                 : QStringLiteral("%1 sketches").arg(result.written)));
+  } else {
+    // The next Convert All goes on with the first picture not converted, while the list and
+    // the out folder stay as they are.
+    continuation_ = Continuation{run.outFolder, run.first + result.written};
+    if (result.outcome == BatchOutcome::Stopped) {
+      Label1->setText(
+          QStringLiteral("Stopped by you after %1 of %2.").arg(result.written).arg(run.count));
+    } else {
       Label1->setText(FailureText(*result.failure));
       Label1->setToolTip(FromPath(result.failure->source));
-      break;
+    }
   }
   SetRunning(false);
   emit runEnded();
@@ -375,12 +433,8 @@ void TBatchForm::RunEnded() {
 
 void TBatchForm::StopRunAndWait() {
   if (run_ == nullptr) return;
-  run_->batch.Stop();
-  {
-    const std::lock_guard lock(run_->mutex);
-    run_->windowGoing = true;
-  }
-  run_->shown.notify_all();
+  run_->batch->Stop();
+  run_->handOver->ReceiverGone();
   run_->worker->WaitFor();
 }
 

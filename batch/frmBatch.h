@@ -3,11 +3,13 @@
 #include <QListWidget>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
 #include "batch/picture_search.h"
+#include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
 
 class QAction;
@@ -28,14 +30,16 @@ struct ConversionChoices;
 // list box's horizontal scroll extent.
 int ListHorizontalExtent(const QFontMetrics& metrics, const SourceList& list);
 
-// The batch run's settings from the main window's choices; an empty texture means none.
+// The batch run's settings from the main window's choices, drawn as the Automatic tab draws
+// (Brush and Eraser give Pastel) whichever tab is in front; an empty texture means none.
 BatchPictureSettings BatchSettingsOf(ConversionChoices choices);
 
 // What the batch window says when a run ends at a picture: the file and the reason.
 QString FailureText(const BatchFailure& failure);
 
 // The source list box: entries of a fixed height, several selectable, whose horizontal scroll
-// range is the extent the window sets (the contents' own width is not measured).
+// range is the extent the window sets (the contents' own width is not measured). An entry's
+// tool tip is its whole text.
 class SourceListBox : public QListWidget {
   Q_OBJECT
 
@@ -48,6 +52,7 @@ class SourceListBox : public QListWidget {
 
  protected:
   void updateGeometries() override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   int extent_ = 0;
@@ -58,12 +63,14 @@ class SourceListBox : public QListWidget {
 // meets it through TOldForm's public methods only.
 //
 // A run converts on the worker DoConv, off the user-interface thread: the settings are read
-// from the main window on this thread (at the start and after each picture shown) into a copy
-// the worker takes; each result is handed back (queued) and shown in the main window. No
+// from the main window on this thread (at the start and after each picture shown) into the
+// run's BatchHandOver; each result is posted back as a copy and shown in the main window. No
 // further picture is started until the last one handed back is on the screen, so besides it
-// only the two pictures being drawn are in memory. While a run goes on,
-// "&Convert All" stops it, the list and the out folder cannot be edited and the document is
-// busy (no freehand strokes).
+// only the two pictures being drawn are in memory. While a run goes on, "&Convert All" stops
+// it, the list and the out folder cannot be edited and the document is busy (no freehand
+// strokes). The bar counts the pictures of the run; after a stop or a failure the next run
+// goes on with the first picture not converted, unless the list or the out folder changed.
+// The window may be made larger than it opens.
 class TBatchForm : public QWidget {
   Q_OBJECT
 
@@ -111,15 +118,22 @@ class TBatchForm : public QWidget {
   struct Run;
 
   void CreateControls();
-  std::optional<QString> ChooseFolder();
+  // The folder chooser, started where the user last chose in `place`, which remembers the choice.
+  std::optional<QString> ChooseFolder(DialogPlace place);
   void AddNewEntriesToListBox();
   void RemoveSelectedEntries();
+  void ShowUnreadableFolders(const std::vector<UnreadableFolder>& unreadable);
+  // The list gained or lost entries: a new run starts from its first picture.
+  void ListChanged();
+  void SetBar(std::size_t done, std::size_t total);
+  // Starts a run of the list into `outFolder` on the worker, from the first picture not yet
+  // converted when the last run stopped or failed.
+  void StartRun(const std::string& outFolder);
+  // The first entry the next run converts into `outFolder`.
+  std::size_t FirstToConvert(const std::string& outFolder) const;
   void SetRunning(bool running);
-  void RefreshSettings();
   void ShowPictureDone(const BatchPictureDone& done);
-  void RunEnded();
-  // The worker's routine; `context` is the window.
-  static void ConvertAll(void* context);
+  void RunEnded(const BatchResult& result);
 
   TOldForm& main_;
   FolderChooser* chooser_;
@@ -128,6 +142,12 @@ class TBatchForm : public QWidget {
   bool FirstShow = true;
   int lastOpened_ = -1;  // the entry the last click opened
   std::unique_ptr<Run> run_;
+  // Where a stopped or failed run left off, for the next one.
+  struct Continuation {
+    std::string outFolder;
+    std::size_t next = 0;  // the first entry not converted
+  };
+  std::optional<Continuation> continuation_;
 
   QPushButton* Button2 = nullptr;
   SourceListBox* ListBox1 = nullptr;

@@ -1,46 +1,95 @@
 #include "batch/picture_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include "formats/picture_error.h"
 
 namespace vellumine {
 namespace {
 
-struct FolderEntry {
-  std::string name;
-  bool plainFolder;
-};
+using Kind = FolderEntry::Kind;
 
-// A real directory whose name does not start with "." is walked; links, hidden folders and
-// everything else are files to the walk.
-bool IsPlainFolder(const std::string& parent, const dirent& entry) {
-  if (entry.d_name[0] == '.') return false;
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-  struct stat status;
-  return lstat((parent + "/" + entry.d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+Kind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return Kind::Folder;
+  if (S_ISREG(mode)) return Kind::File;
+  return Kind::Other;
 }
 
-// The entries of a folder in byte order of their names, "." and ".." left out; empty when the
-// folder cannot be read.
-std::vector<FolderEntry> ReadFolder(const std::string& folder) {
-  std::vector<FolderEntry> entries;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return entries;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), IsPlainFolder(folder, *entry)});
+// What a link points at: only a regular file counts (a link is never walked).
+Kind KindOfLinkTarget(int folder, const char* name) {
+  struct stat status;
+  return fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode) ? Kind::File
+                                                                           : Kind::Other;
+}
+
+// The kind from the folder's own record when it gives one; a stat only for links and for file
+// systems that do not record kinds.
+Kind KindOf(int folder, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return Kind::Folder;
+    case DT_REG:
+      return Kind::File;
+    case DT_LNK:
+      return KindOfLinkTarget(folder, entry.d_name);
+    case DT_UNKNOWN: {
+      struct stat status;
+      if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Other;
+      if (S_ISLNK(status.st_mode)) return KindOfLinkTarget(folder, entry.d_name);
+      return KindOfMode(status.st_mode);
+    }
+    default:
+      return Kind::Other;
   }
+}
+
+void Walk(const std::string& folder, SourceList& list, const FolderReader& read,
+          std::vector<UnreadableFolder>& unreadable) {
+  std::vector<FolderEntry> entries;
+  if (std::optional<std::string> reason = read(folder, entries))
+    unreadable.push_back({folder, std::move(*reason)});
   // std::string compares its chars as unsigned bytes, as memcmp does.
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
+  for (const FolderEntry& entry : entries) {
+    std::string path = folder + "/" + entry.name;
+    if (entry.kind == Kind::Folder) {
+      // Hidden folders are neither walked nor pictures.
+      if (entry.name[0] != '.') Walk(path, list, read, unreadable);
+    } else if (entry.kind == Kind::File && HasPictureEnding(entry.name)) {
+      list.Append(std::move(path));
+    }
+  }
 }
 
 }  // namespace
+
+std::optional<std::string> ReadFolderEntries(const std::string& folder,
+                                             std::vector<FolderEntry>& entries) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return ErrnoReason(errno);
+  const int fd = dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::string(name), KindOf(fd, *entry)});
+  }
+  if (errno != 0) return ErrnoReason(errno);
+  return std::nullopt;
+}
+
+std::string UnreadableFolderText(const UnreadableFolder& unreadable) {
+  return "cannot read folder " + unreadable.folder + ": " + unreadable.reason;
+}
 
 bool SourceList::Append(std::string text) {
   if (!held_.insert(text).second) return false;
@@ -84,14 +133,11 @@ bool HasPictureEnding(const std::string& name) {
   return ending == ".jpg" || ending == ".bmp";
 }
 
-void findall(const std::string& folder, SourceList& list) {
-  for (const FolderEntry& entry : ReadFolder(folder)) {
-    std::string path = folder + "/" + entry.name;
-    if (entry.plainFolder)
-      findall(path, list);
-    else if (HasPictureEnding(entry.name))
-      list.Append(std::move(path));
-  }
+std::vector<UnreadableFolder> findall(const std::string& folder, SourceList& list,
+                                      const FolderReader& read) {
+  std::vector<UnreadableFolder> unreadable;
+  Walk(folder, list, read, unreadable);
+  return unreadable;
 }
 
 }  // namespace vellumine

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time of writing 10 sketch frames of 24 megapixels as an animated GIF with the web palette and
-# no dithering: our writer against ImageMagick, from the same PPM files, run one after the other.
+# no dithering: our writer (one thread per core, and single-threaded) against ImageMagick, from
+# the same PPM files, run one after the other; the two files of ours must be identical.
 # usage: bench/gif_speed.sh BUILD_DIR [RUNS]     (needs ImageMagick's convert)
 set -euo pipefail
 build=${1:?usage: gif_speed.sh BUILD_DIR [RUNS]}
@@ -28,7 +29,9 @@ width=${size% *} height=${size#* }
 seconds() { { /usr/bin/time -f %e "$@" 2>&1 >/dev/null || true; } | tail -1; }
 for run in $(seq "$runs"); do
   ours=$(seconds "$build/tests/formats/write_gif_frames" "$tmp/ours.gif" "$width" "$height" "${frames[@]}")
+  single=$(seconds "$build/tests/formats/write_gif_frames" --threads 1 "$tmp/single.gif" "$width" "$height" "${frames[@]}")
   magick=$(seconds "$convert" -delay 30 "${frames[@]}" -dither None -remap netscape: -loop 0 "$tmp/magick.gif")
-  echo "run $run: ours ${ours} s, ImageMagick ${magick} s"
+  echo "run $run: ours ${ours} s, single-threaded ${single} s, ImageMagick ${magick} s"
 done
+cmp "$tmp/ours.gif" "$tmp/single.gif" && echo "ours and single-threaded: the same file"
 ls -l "$tmp"/ours.gif "$tmp"/magick.gif | awk '{print $5, $9}'

@@ -6,6 +6,7 @@
 #include "engine/convert.h"
 #include "formats/gif.h"
 #include "formats/picture_files.h"
+#include "job/output_checks.h"
 
 namespace vellumine {
 
@@ -16,11 +17,13 @@ std::string GifOutputPath(const std::string& output) {
   return end == ".gif" ? output : output + ".gif";
 }
 
-std::string RunAnimateJob(const AnimateJob& job) {
+std::string RunAnimateJob(const AnimateJob& job, std::vector<PictureWarning>* warnings) {
   const std::string path = GifOutputPath(job.output);
+  CheckJobOutput(job.output, path, job.photo, job.texture);
   std::optional<Raster24> texture;
-  if (job.texture) texture = ReadPictureByName(*job.texture);
-  const Raster24 source = ReadPictureByName(job.photo);
+  PictureReadNotes textureNotes, photoNotes;
+  if (job.texture) texture = ReadPictureByName(*job.texture, &textureNotes);
+  const Raster24 source = ReadPictureByName(job.photo, &photoNotes);
   const SketchBackground background{texture ? &*texture : nullptr, job.layout};
   const GifFrames frames{job.frames, [&](const GifFrameVisitor& visit) {
                            for (int i = 1; i <= job.frames; ++i) {
@@ -33,6 +36,10 @@ std::string RunAnimateJob(const AnimateJob& job) {
   // The sketch is one pixel wider and taller than the photograph.
   WriteAnimatedGif(path, frames, GifSide(source.Width() + 1, job.gifSize, kMaxGifSize),
                    GifSide(source.Height() + 1, job.gifSize, kMaxGifSize));
+  if (warnings != nullptr) {
+    if (textureNotes.incomplete) warnings->push_back({*job.texture, kIncompletePictureWarning});
+    if (photoNotes.incomplete) warnings->push_back({job.photo, kIncompletePictureWarning});
+  }
   return path;
 }
 

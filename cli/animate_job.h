@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
+#include "job/convert_job.h"
 
 namespace vellumine {
 
@@ -17,7 +19,7 @@ struct AnimateJob {
   std::string photo;
   std::string output;  // ".gif" is appended when it does not end so
   int frames = 10;
-  int gifSize = kMaxGifSize;          // tenths of the sketch size, 0 to 10
+  int gifSize = kMaxGifSize;          // tenths of the sketch size, 1 to 10
   int precision = kDefaultPrecision;  // of the last frame
   SketchSettings settings;            // line step, tool and mode; the threshold comes per frame
   std::optional<std::string> texture;
@@ -29,8 +31,10 @@ std::string GifOutputPath(const std::string& output);
 
 // Frame i (1 .. frames) is the Convert of the photograph at precision precision * i / frames
 // with the job's other settings; the frames go through WriteAnimatedGif at (W + 1) * gifSize / 10
-// by (H + 1) * gifSize / 10. Frames are made one at a time. Returns the path written; failures
-// are PictureFileError or GifError, and leave no file.
-std::string RunAnimateJob(const AnimateJob& job);
+// by (H + 1) * gifSize / 10. Frames are made one at a time. The output passes the checks every
+// job makes (CheckJobOutput) before anything is read. Returns the path written; failures are
+// PictureFileError or GifError, and leave no file. An incomplete photograph or texture is added
+// to `warnings`, when given.
+std::string RunAnimateJob(const AnimateJob& job, std::vector<PictureWarning>* warnings = nullptr);
 
 }  // namespace vellumine

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "formats/ascii.h"
@@ -10,7 +11,8 @@ namespace vellumine {
 const char* const kUsage =
     "usage: vellumine-convert [options] PHOTO OUTPUT\n"
     "\n"
-    "Turns the photograph PHOTO (a .jpg, .jpeg or .bmp file) into a sketch saved as OUTPUT.\n"
+    "Turns the photograph PHOTO (a file whose name ends in .jpg, .jpeg or .bmp) into a sketch\n"
+    "saved as OUTPUT.\n"
     "\n"
     "options:\n"
     "  --precision N    0 to 200, more gives more lines (default 170)\n"
@@ -23,10 +25,12 @@ const char* const kUsage =
     "                   .jpg/.jpeg jpeg, .bmp bitmap, .wmf metafile, otherwise bitmap)\n"
     "  --animate N      write OUTPUT as an animated GIF of the sketch growing over N frames\n"
     "                   (1 to 100; frame i at precision P * i / N), \".gif\" appended if missing\n"
-    "  --gif-size T     the GIF's size in tenths of the sketch's, 0 to 10 (default 10)\n"
+    "  --gif-size T     with --animate: the GIF's size in tenths of the sketch's, 1 to 10\n"
+    "                   (default 10)\n"
     "  --help           show this text\n"
     "\n"
-    "When OUTPUT does not contain the type's extension (.jpg, .bmp or .wmf), it is appended.\n"
+    "When OUTPUT does not end with the type's extension (.jpg, .bmp or .wmf), it is appended.\n"
+    "An incomplete JPEG (its data cut short) is converted as viewers show it, with a warning.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad options.\n";
 
 namespace {
@@ -123,11 +127,12 @@ std::vector<std::string> ParseSketchOptions(std::span<const std::string> argumen
     } else if (argument == "--animate") {
       request.animate = ParseNumber(argument, value(), 1, 100);
     } else if (argument == "--gif-size") {
-      request.gifSize = ParseNumber(argument, value(), 0, 10);
+      request.gifSize = ParseNumber(argument, value(), 1, 10);
     } else if (!extra || !extra(argument, value)) {
       throw UsageError("unknown option " + argument);
     }
   }
+  if (request.gifSize && !request.animate) throw UsageError("--gif-size needs --animate");
   return files;
 }
 
@@ -143,6 +148,12 @@ ConvertRequest ParseCommandLine(std::span<const std::string> arguments) {
   if (request.photo.empty() || request.output.empty())
     throw UsageError("PHOTO and OUTPUT must not be empty");
   return request;
+}
+
+void PrintWarnings(const char* program, const std::vector<PictureWarning>& warnings) {
+  for (const PictureWarning& warning : warnings)
+    std::fprintf(stderr, "%s: %s: warning: %s\n", program, warning.file.c_str(),
+                 warning.text.c_str());
 }
 
 PictureFileType OutputTypeFromName(const std::string& output) {

@@ -10,6 +10,7 @@
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
 #include "formats/picture_files.h"
+#include "job/convert_job.h"
 
 namespace vellumine {
 
@@ -31,7 +32,8 @@ struct ConvertRequest {
   std::string photo;
   std::string output;
   std::optional<int> animate;  // --animate N: an animated GIF of N frames instead of a sketch
-  int gifSize = 10;            // --gif-size T: the GIF in tenths of the sketch size
+  std::optional<int> gifSize;  // --gif-size T (1 to 10, only with --animate): the GIF in tenths
+                               // of the sketch size
   bool help = false;
 
   SketchSettings Settings() const { return SettingsFromControls(precision, line, tool, mode); }
@@ -56,6 +58,9 @@ std::vector<std::string> ParseSketchOptions(std::span<const std::string> argumen
 // The type an output name asks for: ".jpg" or ".jpeg" at its end gives Jpeg, ".bmp" Bitmap,
 // ".wmf" Metafile (ignoring case); anything else Bitmap.
 PictureFileType OutputTypeFromName(const std::string& output);
+
+// Prints each warning as one line on standard error: "PROGRAM: FILE: warning: TEXT".
+void PrintWarnings(const char* program, const std::vector<PictureWarning>& warnings);
 
 extern const char* const kUsage;
 

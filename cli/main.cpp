@@ -29,12 +29,14 @@ int main(int argc, char** argv) {
   const ConvertJob job{
       request.photo,   request.output, request.Settings(),
       request.texture, request.layout, request.type.value_or(OutputTypeFromName(request.output))};
+  std::vector<PictureWarning> warnings;
   try {
     if (request.animate)
-      RunAnimateJob({request.photo, request.output, *request.animate, request.gifSize,
-                     request.precision, request.Settings(), request.texture, request.layout});
+      RunAnimateJob({request.photo, request.output, *request.animate, request.gifSize.value_or(10),
+                     request.precision, request.Settings(), request.texture, request.layout},
+                    &warnings);
     else
-      RunConvertJob(job);
+      RunConvertJob(job, PipelineChoice::Best, nullptr, &warnings);
   } catch (const PictureFileError& error) {
     std::fprintf(stderr, "vellumine-convert: %s: %s\n", error.Path().c_str(),
                  error.Reason().c_str());
@@ -46,5 +48,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vellumine-convert: %s: %s\n", request.photo.c_str(), error.what());
     return kFileFailure;
   }
+  PrintWarnings("vellumine-convert", warnings);
   return 0;
 }

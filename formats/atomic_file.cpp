@@ -59,9 +59,13 @@ struct CleanupSlot {
 };
 CleanupSlot cleanupSlots[kCleanupSlots];
 
-extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
+void RemoveLiveTemporaries() noexcept {
   for (CleanupSlot& slot : cleanupSlots)
     if (slot.state.load(std::memory_order_acquire) == kLive) unlink(slot.path);
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
+  RemoveLiveTemporaries();
   // SA_RESETHAND has restored the default action: the signal ends the process on return.
   raise(signalNumber);
 }
@@ -145,11 +149,20 @@ void AtomicFile::AllowUnnamedTemporaries(bool allowed) {
   unnamedAllowed = allowed;
 }
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), destination_(target_) {
+void AtomicFile::RemoveTemporariesNow() noexcept {
+  RemoveLiveTemporaries();
+}
+
+AtomicFile::AtomicFile(WriteTarget target)
+    : target_(std::move(target.path)),
+      freeName_(std::move(target.freeName)),
+      destination_(target_) {
   // A symbolic link is written through: the file it points to is replaced, in that file's folder.
+  // A file put under a free name goes in the target's own folder.
   constexpr int kMaxLinks = 40;
   struct stat info;
-  for (int links = 0; lstat(destination_.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+  for (int links = 0;
+       !freeName_ && lstat(destination_.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
     char link[PATH_MAX];
     const ssize_t length = readlink(destination_.c_str(), link, sizeof link);
     if (links == kMaxLinks) Fail(ELOOP);
@@ -255,9 +268,45 @@ void AtomicFile::Reserve(std::uint64_t size) {
   if (error != 0 && error != EOPNOTSUPP && error != ENOSYS && error != EINVAL) Fail(error);
 }
 
-void AtomicFile::Commit() {
+bool AtomicFile::LinkInAs(const std::string& name) {
+  if (temporary_.empty()) return LinkUnnamed(name.c_str(), fd_) == 0;
+  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: a hard link refuses an existing name too.
+    if (link(temporary_.c_str(), name.c_str()) != 0) return false;
+    unlink(temporary_.c_str());
+  }
+  ForgetForCleanup(cleanupSlot_);
+  temporary_.clear();
+  return true;
+}
+
+std::string AtomicFile::PlaceUnderFreeName() {
+  constexpr int kPlaceAttempts = 1000;
+  for (int attempt = 0; attempt < kPlaceAttempts; ++attempt) {
+    const std::string name = freeName_();
+    if (LinkInAs(name)) {
+      // close() reports delayed write errors of some file systems (NFS, quotas).
+      if (close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+        const int error = errno;
+        unlink(name.c_str());
+        Fail(error);
+      }
+      return name;
+    }
+    // EEXIST: someone took the name since it was chosen; the chooser gives the next one.
+    if (errno != EEXIST) Fail(errno);
+  }
+  Fail(EEXIST);
+}
+
+std::string AtomicFile::Commit() {
   if (firstError_ != 0) Fail(firstError_);
   if (fd_ < 0) Fail(EBADF);
+  if (freeName_) {
+    if (fdatasync(fd_) != 0 && errno != EINVAL) Fail(errno);
+    return PlaceUnderFreeName();
+  }
   // A file replaced keeps its permissions, as it would if it were written in place.
   struct stat existing;
   if (stat(destination_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
@@ -274,6 +323,7 @@ void AtomicFile::Commit() {
   if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
   ForgetForCleanup(cleanupSlot_);
   temporary_.clear();
+  return target_;
 }
 
 }  // namespace vellumine

@@ -1,6 +1,5 @@
 #include "formats/bmp.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "formats/dib_layout.h"
 #include "formats/limits.h"
 #include "formats/picture_error.h"
+#include "formats/picture_input.h"
 
 namespace vellumine {
 namespace {
@@ -25,6 +25,9 @@ using dib::GetU16;
 using dib::GetU32;
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
+// OS/2 2.x headers: the first 16 bytes of their full 64 may stand alone, the rest being zero.
+constexpr std::uint32_t kOs2ShortHeaderSize = 16;
+constexpr std::uint32_t kOs2HeaderSize = 64;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kV2HeaderSize = 52;  // info header + red, green, blue masks
 constexpr std::uint32_t kV3HeaderSize = 56;  // + alpha mask
@@ -37,8 +40,13 @@ enum Compression : std::uint32_t {
   kRle8 = 1,
   kRle4 = 2,
   kBitFields = 3,
+  kJpeg = 4,  // the pixel data is a whole JPEG or PNG file, for printers
+  kPng = 5,
   kAlphaBitFields = 6,
 };
+// What 3 and 4 mean in an OS/2 2.x header.
+constexpr std::uint32_t kOs2Huffman = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;
 
 constexpr int kMaxPaletteBits = 8;
 // No picture within the size limits needs a larger file: 32 bpp for 250 million pixels is 1 GB.
@@ -97,8 +105,20 @@ std::uint64_t RowBytes(const Layout& l) {
 }
 
 bool IsKnownHeaderSize(std::uint32_t size) {
-  return size == kCoreHeaderSize || size == kInfoHeaderSize || size == kV2HeaderSize ||
-         size == kV3HeaderSize || size == kV4HeaderSize || size == kV5HeaderSize;
+  return size == kCoreHeaderSize || size == kOs2ShortHeaderSize || size == kOs2HeaderSize ||
+         size == kInfoHeaderSize || size == kV2HeaderSize || size == kV3HeaderSize ||
+         size == kV4HeaderSize || size == kV5HeaderSize;
+}
+
+// Kinds of bitmap that other programs write and this decoder does not read, said in words.
+void RefuseUnsupportedKind(std::uint32_t headerSize, std::uint32_t compression) {
+  if (headerSize == kOs2HeaderSize) {
+    if (compression == kOs2Huffman) Fail("a Huffman-coded OS/2 bitmap is not supported");
+    if (compression == kOs2Rle24) Fail("a 24-bit RLE OS/2 bitmap is not supported");
+    if (compression > kRle4) Fail("unsupported compression " + std::to_string(compression));
+  } else if (compression == kJpeg || compression == kPng) {
+    Fail("a bitmap holding a JPEG or PNG picture is not supported");
+  }
 }
 
 void CheckCompression(std::uint32_t compression, int bpp) {
@@ -146,13 +166,18 @@ Layout ParseLayout(const std::uint8_t* data, std::size_t size) {
     planes = GetU16(h + 8);
     l.bitsPerPixel = GetU16(h + 10);
   } else {
+    // Every longer header starts like the 40-byte one; a short OS/2 2.x header ends after the
+    // bit depth, and what it leaves out is zero.
     l.width = GetI32(h + 4);
     l.height = GetI32(h + 8);
     planes = GetU16(h + 12);
     l.bitsPerPixel = GetU16(h + 14);
-    l.compression = GetU32(h + 16);
-    colorsUsed = GetU32(h + 32);
+    if (l.headerSize > kOs2ShortHeaderSize) {
+      l.compression = GetU32(h + 16);
+      colorsUsed = GetU32(h + 32);
+    }
   }
+  RefuseUnsupportedKind(l.headerSize, l.compression);
   if (planes != 1) Fail("bad plane count " + std::to_string(planes));
   const int bpp = l.bitsPerPixel;
   const bool knownDepth =
@@ -198,14 +223,18 @@ Layout ParseLayout(const std::uint8_t* data, std::size_t size) {
 
   if (bpp <= kMaxPaletteBits) {
     const std::uint32_t most = 1u << bpp;
-    const std::uint32_t count = core || colorsUsed == 0 ? most : std::min(colorsUsed, most);
+    std::uint64_t count = core || colorsUsed == 0 ? most : std::min(colorsUsed, most);
     const std::uint64_t entryBytes = core ? 3 : 4;
+    // A palette reaching into the pixel data is cut where they start, as other readers do:
+    // writers leave out the colours a picture does not use without saying so in the header.
+    if (l.pixelOffset >= tableOffset) {
+      count = std::min(count, (l.pixelOffset - tableOffset) / entryBytes);
+      if (count == 0) Fail("palette missing");
+    }
     const std::uint64_t paletteEnd = tableOffset + count * entryBytes;
     if (paletteEnd > size) Fail("truncated file");
-    if (paletteEnd > l.pixelOffset)
-      Fail("palette of " + std::to_string(count) + " colours overlaps the pixel data");
-    l.palette.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    l.palette.resize(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint8_t* e = data + tableOffset + i * entryBytes;
       l.palette[i] = {e[0], e[1], e[2]};
     }
@@ -402,15 +431,13 @@ Raster24 ReadBmp(const std::string& path) {
   const auto fail = [&](const std::string& reason) -> Raster24 {
     ThrowPictureFileError(PictureFileError::Access::Read, path, reason);
   };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ErrnoReason(errno));
+  const int fd = OpenPictureFile(path);
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
   struct stat info {};
   if (fstat(fd, &info) != 0) return fail(ErrnoReason(errno));
-  if (S_ISDIR(info.st_mode)) return fail(ErrnoReason(EISDIR));
   if (std::uint64_t(info.st_size) > kMaxFileBytes)
     return fail("file too large: " + std::to_string(info.st_size) + " bytes");
 
@@ -438,8 +465,12 @@ Raster24 ReadBmp(const std::string& path) {
 std::optional<PictureSize> ReadBmpSize(const std::string& path) {
   constexpr std::size_t kSizeEnd = dib::kFileHeaderSize + 12;  // past the info header's height
   std::uint8_t bytes[kSizeEnd];
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  int fd = -1;
+  try {
+    fd = OpenPictureFile(path);
+  } catch (const PictureFileError&) {
+    return std::nullopt;
+  }
   const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
   close(fd);
   if (got != ssize_t(sizeof bytes) || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
@@ -449,14 +480,14 @@ std::optional<PictureSize> ReadBmpSize(const std::string& path) {
   return PictureSize{GetI32(h + 4), height < 0 ? -height : height};
 }
 
-void WriteBmp(const std::string& path, const Raster24& picture) {
+std::string WriteBmp(const WriteTarget& target, const Raster24& picture) {
   const int width = picture.Width(), height = picture.Height();
-  CheckWritable(path, width, height);
+  CheckWritable(target.path, width, height);
   const std::uint64_t rowBytes = dib::RowBytes24(width);
   const int chunkRows = ChunkRows(width, height);
   std::vector<std::uint8_t> chunk(std::size_t(rowBytes) * std::size_t(chunkRows));
 
-  AtomicFile file(path);
+  AtomicFile file(target);
   const auto header = BmpHeader(width, height);
   file.Reserve(header.size() + rowBytes * std::uint64_t(height));
   file.Write(header.data(), header.size());
@@ -467,11 +498,11 @@ void WriteBmp(const std::string& path, const Raster24& picture) {
       dib::PackRow24(picture.Row(row), width, chunk.data() + used);
     file.Write(chunk.data(), used);
   }
-  file.Commit();
+  return file.Commit();
 }
 
 struct BmpRowWriter::State {
-  State(const std::string& path, int w, int h) : file(path), width(w), height(h) {}
+  State(const WriteTarget& target, int w, int h) : file(target), width(w), height(h) {}
 
   void Flush() {
     if (buffered == 0) return;
@@ -493,9 +524,9 @@ struct BmpRowWriter::State {
   std::vector<std::uint8_t> buffer;
 };
 
-BmpRowWriter::BmpRowWriter(const std::string& path, int width, int height) {
-  CheckWritable(path, width, height);
-  state_ = std::make_unique<State>(path, width, height);
+BmpRowWriter::BmpRowWriter(const WriteTarget& target, int width, int height) {
+  CheckWritable(target.path, width, height);
+  state_ = std::make_unique<State>(target, width, height);
   State& s = *state_;
   s.rowBytes = std::size_t(dib::RowBytes24(width));
   s.chunkRows = ChunkRows(width, height);
@@ -520,15 +551,16 @@ void BmpRowWriter::WriteRow(const std::uint8_t* bgr) {
   if (s.buffered == s.chunkRows) s.Flush();
 }
 
-void BmpRowWriter::Finish() {
+std::string BmpRowWriter::Finish() {
   if (!state_) throw std::logic_error("BmpRowWriter used after Finish or move");
   State& s = *state_;
   if (s.rowsWritten != s.height)
     throw std::logic_error("BmpRowWriter: Finish after " + std::to_string(s.rowsWritten) + " of " +
                            std::to_string(s.height) + " rows");
   s.Flush();
-  s.file.Commit();
+  std::string written = s.file.Commit();
   state_.reset();
+  return written;
 }
 
 }  // namespace vellumine

@@ -55,7 +55,9 @@ std::int32_t HundredthsOfMillimetre(int pixels, int millimetres, int devicePixel
 
 }  // namespace
 
-void WriteEmf(const std::string& path, const Raster24& sketch, int frameWidth, int frameHeight) {
+std::string WriteEmf(const WriteTarget& target, const Raster24& sketch, int frameWidth,
+                     int frameHeight) {
+  const std::string& path = target.path;
   const int width = sketch.Width(), height = sketch.Height();
   if (sketch.Empty() || frameWidth < 0 || frameHeight < 0) Fail(path, "the picture is empty");
   if (const auto problem = WrittenPictureSizeProblem(width, height)) Fail(path, *problem);
@@ -115,7 +117,7 @@ void WriteEmf(const std::string& path, const Raster24& sketch, int frameWidth, i
   PutU32(end + 12, 16);              // offPalEntries
   PutU32(end + 16, kEndOfFileSize);  // nSizeLast
 
-  AtomicFile file(path);
+  AtomicFile file(target);
   file.Reserve(totalSize);
   file.Write(header, sizeof header);
   file.Write(stretch, sizeof stretch);
@@ -128,7 +130,7 @@ void WriteEmf(const std::string& path, const Raster24& sketch, int frameWidth, i
     file.Write(chunk.data(), used);
   }
   file.Write(end, sizeof end);
-  file.Commit();
+  return file.Commit();
 }
 
 }  // namespace vellumine

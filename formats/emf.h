@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/raster24.h"
+#include "formats/atomic_file.h"
 
 namespace vellumine {
 
@@ -18,6 +19,8 @@ inline constexpr int kEmfDeviceHeightMillimetres = 381;
 // frameHeight pixels of the reference device, through a temporary file renamed over `path`.
 // A 0 x 0 frame (a sheet of paper without a photograph) is written as such. An empty sketch or
 // a negative frame gives PictureFileError(Write, path, "the picture is empty").
-void WriteEmf(const std::string& path, const Raster24& sketch, int frameWidth, int frameHeight);
+// Returns the name written.
+std::string WriteEmf(const WriteTarget& target, const Raster24& sketch, int frameWidth,
+                     int frameHeight);
 
 }  // namespace vellumine

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/raster24.h"
 
@@ -16,8 +17,8 @@ class GifError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-inline constexpr const char* kNoGifFrameMessage = "Unsupported GIF version";
-inline constexpr const char* kZeroGifSizeMessage = "Invalid pixel coordinates";
+inline constexpr const char* kNoGifFrameMessage = "There are no frames to save.";
+inline constexpr const char* kZeroGifSizeMessage = "The GIF size is 0.";
 
 // The 216-colour web palette: index 36 r + 6 g + b (r, g, b from 0 to 5) holds red 51 r,
 // green 51 g, blue 51 b. A channel value v takes the level (v + 3) / 51, so 0-47 give 0,
@@ -37,11 +38,20 @@ constexpr int GifSide(int sketchSide, int position, int maximum = 10) {
   return int(std::int64_t(sketchSide) * position / maximum);
 }
 
+// How each frame shows its picture over the frame before (disposal 0 leaves the frame before in
+// place): web index 215 (white) is the transparent index of every frame, used where the frame
+// before showed white too, and in the first frame; where white replaces a drawn pixel the frame
+// holds kOpaqueWhiteIndex instead, whose entry in that frame's local table is white (it is black
+// in frames that need no opaque white).
+inline constexpr std::uint8_t kWhiteIndex = WebPaletteIndex(255, 255, 255);
+inline constexpr std::uint8_t kOpaqueWhiteIndex = kWhiteIndex + 1;
+
 // A looping GIF89a being written to `path` (through a temporary file that Commit renames over
 // it, so a failure leaves no file and an existing one untouched). Every frame is width x height
-// at (0, 0) with a 256-entry local table (the web palette, then 40 black), LZW code size 8, a
-// graphic control extension (delay 30 hundredths, disposal 0) and, on the first frame only, a
-// NETSCAPE2.0 block with loop count 0 before it. Failures throw GifError or PictureFileError.
+// at (0, 0) with a 256-entry local table (the web palette, then 40 black, entry 216 white where
+// the frame uses it), LZW code size 8, a graphic control extension (delay 30 hundredths,
+// disposal 0, transparent index 215) and, on the first frame only, a NETSCAPE2.0 block with loop
+// count 0 before it. Failures throw GifError or PictureFileError.
 class AnimatedGif {
  public:
   AnimatedGif(const std::string& path, int width, int height);
@@ -49,24 +59,29 @@ class AnimatedGif {
   AnimatedGif(const AnimatedGif&) = delete;
   AnimatedGif& operator=(const AnimatedGif&) = delete;
 
-  // Appends `raster` (width x height) as the next frame, each pixel mapped to its web palette
-  // index without dithering. With `transparent`, the transparent index is that of the pixel at
-  // column 0 of the last row. A zero width or height fails here with kZeroGifSizeMessage.
-  void AddGifFrame(const Raster24& raster, bool transparent);
-  // The same for a frame already mapped: width * height palette indices, row after row; the
-  // transparent index is then the first index of the last row.
-  void AddIndexedFrame(const std::uint8_t* indices, bool transparent);
+  // Appends `raster` (width x height) as the next frame, shown as it is: each pixel mapped to its
+  // web palette index without dithering, white written as kOpaqueWhiteIndex where the frame added
+  // before did not show white. The plain way, kept as the reference of WriteAnimatedGif: it
+  // holds the indices of the frame before. A zero width or height fails with kZeroGifSizeMessage.
+  void AddGifFrame(const Raster24& raster);
+  // Appends a frame already encoded by the rule above: width * height indices (0 to 216), row
+  // after row. `opaqueWhite`: whether any of them is kOpaqueWhiteIndex.
+  void AddEncodedFrame(const std::uint8_t* indices, bool opaqueWhite);
+  // The blocks AddEncodedFrame writes for a frame (after the looping block when `first`), made
+  // apart from any file so that frames can be encoded side by side; giflib's failures throw
+  // GifError. AddFrameBlocks writes such blocks as the next frame.
+  static std::vector<std::uint8_t> FrameBlocks(const std::uint8_t* indices, int width, int height,
+                                               bool opaqueWhite, bool first);
+  void AddFrameBlocks(const std::vector<std::uint8_t>& blocks);
   // Ends the file and puts it in place; with no frame added fails with kNoGifFrameMessage.
   void Commit();
   int FrameCount() const { return frames_; }
+  const std::string& Target() const;
 
  private:
-  // Writes the blocks of the next frame; rowIndices(y, scratch) gives the indices of row y,
-  // in `scratch` (width bytes) or elsewhere.
-  void PutFrame(bool transparent,
-                const std::function<const std::uint8_t*(int, std::uint8_t*)>& rowIndices);
   struct Writer;
   std::unique_ptr<Writer> writer_;
+  std::vector<std::uint8_t> previous_;  // AddGifFrame's indices of the frame before
   int width_, height_;
   int frames_ = 0;
 };
@@ -81,15 +96,15 @@ struct GifFrames {
 // Called after each frame is written with the number done and the total.
 using GifProgress = std::function<void(int done, int total)>;
 
-// Writes the frames as an animated GIF of width x height: a working raster, white at first and
-// never cleared, gets each frame drawn over it scaled to fit exactly (nearest pixel, column
-// x * frameWidth / width, row y * frameHeight / height), its white pixels left undrawn; then
-// AddGifFrame with transparency on. No frame: kNoGifFrameMessage; a zero size with frames:
-// kZeroGifSizeMessage; in every failure no file is left and an existing one is untouched.
+// Writes the frames as an animated GIF of width x height in which each frame shows its picture:
+// scaled to fit exactly (nearest pixel, column x * frameWidth / width, row y * frameHeight /
+// height; an empty picture shows white), then added as AddGifFrame does. No frame:
+// kNoGifFrameMessage; a zero size with frames: kZeroGifSizeMessage; in every failure no file is
+// left and an existing one is untouched. With `threads` above 1 (0: one per core) the frames are
+// LZW-encoded side by side, at most threads + 1 frames of indices held at a time, and written
+// in order: the file is the same byte for byte. `progress` and `frames.forEach` are called on
+// the calling thread only; what they throw ends the writing and reaches the caller.
 void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int width, int height,
-                      const GifProgress& progress = {});
-
-// Draws `frame` over `target` scaled to the target's size as above, leaving white pixels out.
-void DrawFrameOver(const Raster24& frame, Raster24& target);
+                      const GifProgress& progress = {}, int threads = 0);
 
 }  // namespace vellumine

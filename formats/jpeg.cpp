@@ -1,7 +1,5 @@
 #include "formats/jpeg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // clang-format off
@@ -20,6 +18,7 @@
 #include "formats/atomic_file.h"
 #include "formats/limits.h"
 #include "formats/picture_error.h"
+#include "formats/picture_input.h"
 
 // libjpeg reports errors through error_exit, which must not return. It longjmps back to a
 // setjmp inside one of the small *Step functions below, which own no C++ objects and hold
@@ -169,6 +168,24 @@ using DecodeContextPtr = std::unique_ptr<DecodeContext, DecodeContextDeleter>;
   return true;
 }
 
+// The kind of JPEG a start-of-frame marker that libjpeg does not decode stands for, in words.
+std::string UnsupportedProcess(int marker) {
+  switch (marker) {
+    case 0xC3:  // lossless, Huffman or arithmetic coded, alone or as a differential frame
+    case 0xC7:
+    case 0xCB:
+    case 0xCF:
+      return "lossless JPEG is not supported";
+    case 0xC5:  // differential (hierarchical) frames
+    case 0xC6:
+    case 0xCD:
+    case 0xCE:
+      return "hierarchical JPEG is not supported";
+    default:
+      return "this kind of JPEG is not supported";
+  }
+}
+
 // The reason for a failure that libjpeg reported; width x height is the picture's size as far
 // as it is known (the one its header declares).
 std::string FailureReason(const ErrorState& e, long width, long height) {
@@ -187,6 +204,10 @@ std::string FailureReason(const ErrorState& e, long width, long height) {
       return "empty picture";
     case JERR_OUT_OF_MEMORY:
       return "not enough memory";
+    case JERR_BAD_PRECISION:  // 12-bit samples, which this libjpeg is not built for
+      return std::to_string(e.mgr.msg_parm.i[0]) + "-bit JPEG is not supported";
+    case JERR_SOF_UNSUPPORTED:
+      return UnsupportedProcess(e.mgr.msg_parm.i[0]);
     default:
       break;
   }
@@ -323,12 +344,7 @@ void OpenAndReadHeader(Decoder& s, const std::string& path, std::uint64_t memory
   c->source.mgr.resync_to_restart = jpeg_resync_to_restart;
   c->source.mgr.term_source = SourceTerm;
 
-  c->source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (c->source.fd < 0) s.Fail(ErrnoReason(errno));
-  struct stat info {};
-  if (fstat(c->source.fd, &info) != 0) s.Fail(ErrnoReason(errno));
-  if (S_ISDIR(info.st_mode)) s.Fail(ErrnoReason(EISDIR));
-
+  c->source.fd = OpenPictureFile(path);
   if (!ReadHeaderStep(c, memoryLimit)) s.FailFromLibrary();
 }
 
@@ -381,6 +397,9 @@ int JpegRowReader::Height() const {
 int JpegRowReader::RowsRead() const {
   return state_->rowsRead;
 }
+bool JpegRowReader::Incomplete() const {
+  return state_->context->errors.sawEndOfData;
+}
 
 void JpegRowReader::ReadRow(std::uint8_t* bgr) {
   ReadRows(&bgr, 1);
@@ -404,7 +423,7 @@ void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
   s.rowsRead += count;
 }
 
-Raster24 ReadJpeg(const std::string& path) {
+Raster24 ReadJpeg(const std::string& path, PictureReadNotes* notes) {
   JpegRowReader reader(path, kNoMemoryLimit);
   Raster24 picture;
   try {
@@ -421,6 +440,7 @@ Raster24 ReadJpeg(const std::string& path) {
     reader.ReadRows(rows, count);
     y += count;
   }
+  if (notes != nullptr) notes->incomplete = reader.Incomplete();
   return picture;
 }
 
@@ -434,7 +454,7 @@ void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int
 }
 
 struct JpegRowWriter::State {
-  explicit State(const std::string& target) : file(target) {}
+  explicit State(const WriteTarget& target) : file(target) {}
 
   [[noreturn]] void FailFromLibrary() const {
     ThrowPictureFileError(PictureFileError::Access::Write, file.Target(),
@@ -449,13 +469,14 @@ struct JpegRowWriter::State {
   int rowsWritten = 0;
 };
 
-JpegRowWriter::JpegRowWriter(const std::string& path, int width, int height) {
+JpegRowWriter::JpegRowWriter(const WriteTarget& target, int width, int height) {
+  const std::string& path = target.path;
   if (width <= 0 || height <= 0)
     ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
   if (const auto problem = WrittenPictureSizeProblem(width, height))
     ThrowPictureFileError(PictureFileError::Access::Write, path, *problem);
   CheckJpegWritableSize(path, width, height);
-  state_ = std::make_unique<State>(path);
+  state_ = std::make_unique<State>(target);
   State& s = *state_;
   s.width = width;
   s.height = height;
@@ -492,21 +513,22 @@ void JpegRowWriter::WriteRows(const std::uint8_t* const* rows, int count) {
   s.rowsWritten += count;
 }
 
-void JpegRowWriter::Finish() {
+std::string JpegRowWriter::Finish() {
   if (!state_) throw std::logic_error("JpegRowWriter used after Finish or move");
   State& s = *state_;
   if (s.rowsWritten != s.height)
     throw std::logic_error("JpegRowWriter: Finish after " + std::to_string(s.rowsWritten) + " of " +
                            std::to_string(s.height) + " rows");
   if (!FinishCompressStep(s.context.get())) s.FailFromLibrary();
-  s.file.Commit();
+  std::string written = s.file.Commit();
   state_.reset();
+  return written;
 }
 
-void WriteJpeg(const std::string& path, const Raster24& picture) {
+std::string WriteJpeg(const WriteTarget& target, const Raster24& picture) {
   if (picture.Empty())
-    ThrowPictureFileError(PictureFileError::Access::Write, path, "the picture is empty");
-  JpegRowWriter writer(path, picture.Width(), picture.Height());
+    ThrowPictureFileError(PictureFileError::Access::Write, target.path, "the picture is empty");
+  JpegRowWriter writer(target, picture.Width(), picture.Height());
   const std::uint8_t* rows[kRowsPerBatch];
   for (int y = 0; y < picture.Height();) {
     const int count = std::min(kRowsPerBatch, picture.Height() - y);
@@ -514,7 +536,7 @@ void WriteJpeg(const std::string& path, const Raster24& picture) {
     writer.WriteRows(rows, count);
     y += count;
   }
-  writer.Finish();
+  return writer.Finish();
 }
 
 }  // namespace vellumine

@@ -5,15 +5,19 @@
 #include <string>
 
 #include "engine/raster24.h"
+#include "formats/atomic_file.h"
 #include "formats/limits.h"
+#include "formats/picture_notes.h"
 
 namespace vellumine {
 
 // Decodes a JPEG file at full size with libjpeg's default settings into 24-bit colour: a
 // greyscale file gives grey pixels (blue = green = red); CMYK and YCCK files are converted to
 // colour as Adobe writes them (inverted values: red = C * K / 255). Data that ends early
-// decodes as libjpeg fills it in. Every failure is a PictureFileError(Read, path, reason).
-Raster24 ReadJpeg(const std::string& path);
+// decodes as libjpeg fills it in (the missing part grey) and is noted in `notes`, when given.
+// Only a regular file is read (see OpenPictureFile). Every failure is a
+// PictureFileError(Read, path, reason).
+Raster24 ReadJpeg(const std::string& path, PictureReadNotes* notes = nullptr);
 
 // The size a JPEG file's header declares; only the header is read. Errors as ReadJpeg's.
 PictureSize ReadJpegSize(const std::string& path);
@@ -45,6 +49,9 @@ class JpegRowReader {
   int Height() const;
   // Rows read so far.
   int RowsRead() const;
+  // Whether the data has ended before the rows read so far were complete (they are filled in
+  // grey, as libjpeg does).
+  bool Incomplete() const;
   // Decodes the next row into 3 * Width bytes of blue, green, red.
   void ReadRow(std::uint8_t* bgr);
   // Decodes the next `count` rows (std::logic_error past the last row).
@@ -65,14 +72,15 @@ void CheckJpegWritableSize(const std::string& path, std::int64_t width, std::int
 
 // Writes a baseline JPEG of quality 20 (libjpeg's tables for quality 20, forced baseline),
 // colour (YCbCr), not progressive, otherwise libjpeg's defaults, through a temporary file
-// renamed over `path`. An empty picture gives "the picture is empty".
-void WriteJpeg(const std::string& path, const Raster24& picture);
+// put in place as `target` says (renamed over its path). Returns the name written. An empty
+// picture gives "the picture is empty".
+std::string WriteJpeg(const WriteTarget& target, const Raster24& picture);
 
 // Writes the same file as WriteJpeg from rows handed over top to bottom. Finish commits the
 // file; destroying the writer before Finish leaves any existing target as it was.
 class JpegRowWriter {
  public:
-  JpegRowWriter(const std::string& path, int width, int height);
+  JpegRowWriter(const WriteTarget& target, int width, int height);
   ~JpegRowWriter();
   JpegRowWriter(JpegRowWriter&&) noexcept;
   JpegRowWriter& operator=(JpegRowWriter&&) noexcept;
@@ -81,8 +89,8 @@ class JpegRowWriter {
   void WriteRow(const std::uint8_t* bgr);
   // The next `count` rows at once.
   void WriteRows(const std::uint8_t* const* rows, int count);
-  // Requires every row written (std::logic_error otherwise).
-  void Finish();
+  // Requires every row written (std::logic_error otherwise). Returns the name written.
+  std::string Finish();
 
  private:
   struct State;

@@ -12,9 +12,9 @@
 namespace vellumine {
 namespace {
 
-// Whether `path` contains `lowerText` (lower-case) anywhere, ignoring ASCII letter case.
-bool ContainsIgnoringCase(const std::string& path, std::string_view lowerText) {
-  return LowerAscii(path).find(lowerText) != std::string::npos;
+// Whether `path` ends with `lowerText` (lower-case), ignoring ASCII letter case.
+bool EndsWithIgnoringCase(const std::string& path, std::string_view lowerText) {
+  return LowerAscii(path).ends_with(lowerText);
 }
 
 std::string_view SaveExtension(PictureFileType type) {
@@ -38,21 +38,22 @@ PictureFileType PictureFileTypeFromIndex(int index) {
 }
 
 bool PassesJpegOpenTest(const std::string& path) {
-  return ContainsIgnoringCase(path, ".jpg") || ContainsIgnoringCase(path, ".jpeg");
+  return EndsWithIgnoringCase(path, ".jpg") || EndsWithIgnoringCase(path, ".jpeg");
 }
 
 bool PassesBitmapOpenTest(const std::string& path) {
-  return ContainsIgnoringCase(path, ".bmp");
+  return EndsWithIgnoringCase(path, ".bmp");
 }
 
 std::string PathWithSaveExtension(const std::string& path, PictureFileType type) {
   const std::string_view extension = SaveExtension(type);
-  if (ContainsIgnoringCase(path, extension)) return path;
+  if (EndsWithIgnoringCase(path, extension)) return path;
   return path + std::string(extension);
 }
 
-std::optional<Raster24> ReadPicture(const std::string& path) {
-  if (PassesJpegOpenTest(path)) return ReadJpeg(path);
+std::optional<Raster24> ReadPicture(const std::string& path, PictureReadNotes* notes) {
+  if (notes != nullptr) *notes = {};
+  if (PassesJpegOpenTest(path)) return ReadJpeg(path, notes);
   if (PassesBitmapOpenTest(path)) return ReadBmp(path);
   return std::nullopt;
 }
@@ -63,9 +64,9 @@ void CheckPictureFileName(const std::string& path) {
                           "not a JPEG or bitmap file name (.jpg, .jpeg or .bmp)");
 }
 
-Raster24 ReadPictureByName(const std::string& path) {
+Raster24 ReadPictureByName(const std::string& path, PictureReadNotes* notes) {
   CheckPictureFileName(path);
-  return std::move(*ReadPicture(path));
+  return std::move(*ReadPicture(path, notes));
 }
 
 void CheckSketchWritable(const std::string& photoPath, const std::string& outputPath,
@@ -81,21 +82,18 @@ void CheckSketchWritable(const std::string& photoPath, const std::string& output
     CheckJpegWritableSize(outputPath, size->width + 1, size->height + 1);
 }
 
-std::string WritePicture(const std::string& path, const Raster24& sketch, PictureFileType type,
+std::string WritePicture(const WriteTarget& target, const Raster24& sketch, PictureFileType type,
                          int sourceWidth, int sourceHeight) {
-  const std::string written = PathWithSaveExtension(path, type);
+  const WriteTarget withExtension{PathWithSaveExtension(target.path, type), target.freeName};
   switch (type) {
     case PictureFileType::Jpeg:
-      WriteJpeg(written, sketch);
-      break;
+      return WriteJpeg(withExtension, sketch);
     case PictureFileType::Bitmap:
-      WriteBmp(written, sketch);
-      break;
+      return WriteBmp(withExtension, sketch);
     case PictureFileType::Metafile:
-      WriteEmf(written, sketch, sourceWidth, sourceHeight);
       break;
   }
-  return written;
+  return WriteEmf(withExtension, sketch, sourceWidth, sourceHeight);
 }
 
 }  // namespace vellumine

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "app/frmOld.h"
 #include "formats/gif.h"
 #include "platform/application.h"
+#include "platform/message_box.h"
 #include "platform/window_placement.h"
 
 namespace vellumine {
@@ -50,7 +52,7 @@ std::string ToPath(const QString& name) {
 }
 
 // Draws one row of the frame list: the background (the selection colour when selected), the
-// thumbnail with its white see-through, and the row number over it.
+// thumbnail centred in its box, and the row number over it in the list's text colour.
 class FrameRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -62,11 +64,13 @@ class FrameRowDelegate : public QStyledItemDelegate {
     painter->save();
     painter->fillRect(row, selected ? option.palette.highlight() : option.palette.base());
     const QImage thumbnail = index.data(kThumbnailRole).value<QImage>();
-    if (!thumbnail.isNull())
-      painter->drawImage(
-          QRect(row.left() + TAnimateForm::kThumbnailLeft, row.top() + TAnimateForm::kThumbnailTop,
-                TAnimateForm::kThumbnailWidth, TAnimateForm::kThumbnailHeight),
-          thumbnail);
+    if (!thumbnail.isNull()) {
+      const QRect box(row.left() + TAnimateForm::kThumbnailLeft,
+                      row.top() + TAnimateForm::kThumbnailTop, TAnimateForm::kThumbnailWidth,
+                      TAnimateForm::kThumbnailHeight);
+      painter->drawImage(box.left() + (box.width() - thumbnail.width()) / 2,
+                         box.top() + (box.height() - thumbnail.height()) / 2, thumbnail);
+    }
     painter->setFont(option.font);
     painter->setPen(selected ? option.palette.highlightedText().color()
                              : option.palette.text().color());
@@ -88,6 +92,9 @@ void WriteWithProgress(QWidget* parent, int frameCount,
                        const std::function<void(const GifProgress&)>& write) {
   QProgressDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("GifProgress"));
+  // Over a window that stays on top, so that it is never covered by it.
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint,
+                       parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   dialog.setWindowTitle(QApplication::applicationName());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setRange(0, frameCount);
@@ -128,21 +135,38 @@ void WriteWithProgress(QWidget* parent, int frameCount,
 
 }  // namespace
 
-QImage SeeThroughPicture(const Raster24& frame, int width, int height) {
-  QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  if (frame.Empty()) return picture;
+QSize FittedSize(int frameWidth, int frameHeight, int boxWidth, int boxHeight) {
+  if (frameWidth <= 0 || frameHeight <= 0) return {0, 0};
+  // The side that fills its box decides the scale; the other is rounded, never below 1.
+  if (std::int64_t(boxWidth) * frameHeight <= std::int64_t(boxHeight) * frameWidth)
+    return {boxWidth, std::max(1, int((2 * std::int64_t(boxWidth) * frameHeight + frameWidth) /
+                                      (2 * std::int64_t(frameWidth))))};
+  return {std::max(1, int((2 * std::int64_t(boxHeight) * frameWidth + frameHeight) /
+                          (2 * std::int64_t(frameHeight)))),
+          boxHeight};
+}
+
+QImage FramePicture(const Raster24& frame, int boxWidth, int boxHeight) {
+  const QSize size = FittedSize(frame.Width(), frame.Height(), boxWidth, boxHeight);
+  if (size.isEmpty()) return {};
+  const int width = size.width(), height = size.height();
+  QImage picture(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = frame.Row(int(std::int64_t(y) * frame.Height() / height));
     auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* pixel =
           from + Raster24::kBytesPerPixel * std::size_t(std::int64_t(x) * frame.Width() / width);
-      // Stored blue, green, red.
-      if ((pixel[0] & pixel[1] & pixel[2]) != 255) to[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+      to[x] = qRgb(pixel[2], pixel[1], pixel[0]);  // stored blue, green, red
     }
   }
   return picture;
+}
+
+const char* WhyNoGif(int frameCount, int width, int height) {
+  if (frameCount == 0) return kNoFramesToSave;
+  if (width <= 0 || height <= 0) return kGifSizeIsZero;
+  return nullptr;
 }
 
 TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
@@ -160,6 +184,8 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
   // The program ends when the main window closes, whether or not this window is shown.
   setAttribute(Qt::WA_QuitOnClose, false);
   SavePictureDialog1.SetDefaultExtension(QStringLiteral("gif"));
+  if (setup_.mainWindow != nullptr)
+    SavePictureDialog1.RememberFoldersIn(setup_.mainWindow->Folders(), DialogPlace::SaveAnimation);
   CreateControls();
 }
 
@@ -179,17 +205,14 @@ void TAnimateForm::CreateControls() {
   QFont listFont(QString::fromUtf8(kListFontFamily));
   listFont.setPixelSize(kListFontPixels);
   ListBox1->setFont(listFont);
-  // The list's text colour; the window's style sheet gives the rest.
-  ListBox1->setStyleSheet(QStringLiteral("QListWidget { color: silver; }"));
   ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1->installEventFilter(this);
   ListBox1->viewport()->installEventFilter(this);
 
   Image1 = Named(new QLabel(this), "Image1");
   Image1->setGeometry(120, 24, kPreviewWidth, kPreviewHeight);
-  Image1->setScaledContents(true);
+  Image1->setAlignment(Qt::AlignCenter);
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Image1->setAttribute(Qt::WA_TranslucentBackground);
 
   Label4 = Named(new QLabel(QStringLiteral("Animate Gif  size: "), this), "Label4");
   Label4->setGeometry(120, 188, 112, 20);
@@ -222,14 +245,16 @@ void TAnimateForm::CreateControls() {
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(kPreviewInterval);
 
-  connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { suitempTrackBar1Change(); }));
-  connect(Button2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
-  connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }));
+  // Failures are told in a box on this window: the main window's would be under it.
+  connect(TrackBar1, &QSlider::valueChanged, this,
+          Guarded([this] { suitempTrackBar1Change(); }, this));
+  connect(Button2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }, this));
+  connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }, this));
   connect(deleteSelection, &QAction::triggered, this,
-          Guarded([this] { Deletetheselection1Click(); }));
+          Guarded([this] { Deletetheselection1Click(); }, this));
   connect(ListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
-  connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+  connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }, this));
   Timer1->start();
 }
 
@@ -249,8 +274,8 @@ void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& chang
     frames_.Append(sketch);
   lastIsPreviousCapture_ = true;
   auto* row = new QListWidgetItem(QString::number(count + 1));
-  row->setData(kThumbnailRole, SeeThroughPicture(sketch, kThumbnailWidth, kThumbnailHeight));
-  row->setData(kPreviewRole, SeeThroughPicture(sketch, kPreviewWidth, kPreviewHeight));
+  row->setData(kThumbnailRole, FramePicture(sketch, kThumbnailWidth, kThumbnailHeight));
+  row->setData(kPreviewRole, FramePicture(sketch, kPreviewWidth, kPreviewHeight));
   ListBox1->addItem(row);
   ListBox1->setCurrentItem(row);
   ListBox1->scrollToItem(row, QAbstractItemView::PositionAtTop);
@@ -281,9 +306,12 @@ void TAnimateForm::Deletetheselection1Click() {
 
 void TAnimateForm::suitempTrackBar1Change() {
   const Raster24& sketch = setup_.mainWindow->Document().Sketch();
+  const bool followFrames = sketch.Empty() && !frames_.Empty();
+  const int width = followFrames ? frames_.Width(frames_.Count() - 1) : sketch.Width();
+  const int height = followFrames ? frames_.Height(frames_.Count() - 1) : sketch.Height();
   const int position = TrackBar1->value(), maximum = TrackBar1->maximum();
-  Label3->setText(QString::number(GifSide(sketch.Height(), position, maximum)));
-  Label1->setText(QString::number(GifSide(sketch.Width(), position, maximum)));
+  Label3->setText(QString::number(GifSide(height, position, maximum)));
+  Label1->setText(QString::number(GifSide(width, position, maximum)));
 }
 
 void TAnimateForm::Timer1Timer() {
@@ -308,13 +336,15 @@ void TAnimateForm::SetCommandsEnabled(bool enabled) {
     command->setEnabled(enabled);
 }
 
+bool TAnimateForm::CanWriteGif() {
+  const char* why = WhyNoGif(frames_.Count(), Label1->text().toInt(), Label3->text().toInt());
+  if (why != nullptr) ShowMessage(this, QString::fromUtf8(why));
+  return why == nullptr;
+}
+
 void TAnimateForm::WriteAnimatedGif(const std::string& path) {
   const int width = Label1->text().toInt(), height = Label3->text().toInt();
-  if (frames_.Empty() || width == 0 || height == 0) {
-    // Fails at once with the writer's own message, without a progress dialog.
-    vellumine::WriteAnimatedGif(path, GifFrames{frames_.Count(), {}}, width, height);
-    return;
-  }
+  if (const char* why = WhyNoGif(frames_.Count(), width, height)) throw GifError(why);
   // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
   const FrameSnapshot snapshot = frames_.Snapshot();
   const GifFrames frames{
@@ -332,7 +362,7 @@ void TAnimateForm::WriteAnimatedGif(const std::string& path) {
 }
 
 void TAnimateForm::SpeedButton2Click() {
-  if (!SavePictureDialog1.Execute(this)) return;
+  if (!CanWriteGif() || !SavePictureDialog1.Execute(this)) return;
   try {
     WriteAnimatedGif(ToPath(SavePictureDialog1.FileName()));
   } catch (const GifWriteCancelled&) {
@@ -340,6 +370,7 @@ void TAnimateForm::SpeedButton2Click() {
 }
 
 void TAnimateForm::suiButton1Click() {
+  if (!CanWriteGif()) return;
   const std::string folder = setup_.mainWindow->WritableFolder();
   try {
     WriteAnimatedGif(MailFilePath(folder, kSketchGifName));
@@ -347,9 +378,9 @@ void TAnimateForm::suiButton1Click() {
     return;
   }
   if (setup_.openComposer)
-    MailAnimation(folder, this, setup_.openComposer);
+    MailAnimation(folder, this, setup_.mainWindow, setup_.openComposer);
   else
-    MailAnimation(folder, this);
+    MailAnimation(folder, this, setup_.mainWindow);
 }
 
 void TAnimateForm::FormShow() {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <exception>
 #include <string>
 
 #include "app/picture_document.h"
@@ -29,14 +30,26 @@ struct AnimateFormSetup {
   ComposerOpener openComposer;                  // empty: the mail composer
 };
 
-// `frame` scaled to width x height by nearest pixel (column x * frameWidth / width, row
-// y * frameHeight / height, as the GIF's frames are), its white pixels see-through. An empty
-// frame gives a wholly see-through picture.
-QImage SeeThroughPicture(const Raster24& frame, int width, int height);
+// The largest size within boxWidth x boxHeight with the proportions of a frameWidth x
+// frameHeight picture (rounded, at least 1 x 1); 0 x 0 for an empty frame.
+QSize FittedSize(int frameWidth, int frameHeight, int boxWidth, int boxHeight);
+
+// `frame` as a thumbnail or preview: scaled by nearest pixel (column x * frameWidth / width, row
+// y * frameHeight / height) to its FittedSize in the box, opaque, white where the sketch is
+// white, so that it shows as drawn on white whatever lies around it. Null for an empty frame.
+QImage FramePicture(const Raster24& frame, int boxWidth, int boxHeight);
+
+// Why the frames cannot be written as a GIF of width x height, told before any dialog: no frame
+// (kNoFramesToSave) or a zero side (kGifSizeIsZero); nullptr when they can.
+inline constexpr const char* kNoFramesToSave = "There are no frames to save.";
+inline constexpr const char* kGifSizeIsZero = "The GIF size is 0: move the size slider up.";
+const char* WhyNoGif(int frameCount, int width, int height);
 
 // Thrown out of WriteAnimatedGif when the user cancels the progress dialog: the command ends
 // quietly, with no file written.
-struct GifWriteCancelled {};
+struct GifWriteCancelled : std::exception {
+  const char* what() const noexcept override { return "the GIF was cancelled"; }
+};
 
 // The frames window: the frames recorded while "Record  Animate" is ticked, listed with
 // thumbnails, played back in the preview every 500 ms, and written as an animated GIF by
@@ -44,8 +57,9 @@ struct GifWriteCancelled {};
 //
 // Frames are kept in a FrameStore (compressed tiles shared between frames); each row also holds
 // its thumbnail and its preview picture, made when the frame was captured, so that painting
-// never rebuilds a frame. A GIF is written from a snapshot of the store, read on a worker thread
-// behind a progress dialog.
+// never rebuilds a frame. Boxes raised by the window's commands belong to it, so that it never
+// covers them. A GIF is written from a snapshot of the store, read on a worker thread behind a
+// progress dialog.
 class TAnimateForm : public QWidget {
   Q_OBJECT
 
@@ -74,13 +88,15 @@ class TAnimateForm : public QWidget {
   // Releases every frame and empties the list; the preview and the size labels stay.
   void ClearFrames();
   // Writes the frames in list order as an animated GIF of Label1 x Label3 to `path`, showing
-  // the progress. GifError, PictureFileError or GifWriteCancelled reach the caller; the frames
-  // and labels are unchanged and no file is left.
+  // the progress; each GIF frame shows its recorded frame. GifError, PictureFileError or
+  // GifWriteCancelled reach the caller; the frames and labels are unchanged and no file is left.
   void WriteAnimatedGif(const std::string& path);
 
   // Handlers, by the names of the window's form.
   void SpeedButton2Click();  // "&Save Animate"
   void suiButton1Click();    // "&Mail to"
+  // The GIF size: the sketch view's size in tenths, or the last recorded frame's while the
+  // sketch view is empty.
   void suitempTrackBar1Change();
   void FormShow();
   void FormHide();
@@ -106,6 +122,8 @@ class TAnimateForm : public QWidget {
  private:
   void CreateControls();
   void RemoveFrame(int row);
+  // Shows why no GIF can be written now, if so, and says whether one can.
+  bool CanWriteGif();
   void SetCommandsEnabled(bool enabled);
 
   AnimateFormSetup setup_;

@@ -7,7 +7,9 @@
 // asked about and the one chosen is the out folder text followed by "/" and a file name without
 // "/"; no name is asked about twice (so the search always moves on); the name chosen holds the
 // extension of the sketch's type (".jpg" for a JPEG source, else ".bmp", in any letter case);
-// asked again with the same files taken, the answer is the same.
+// asked again with the same files taken, the answer is the same; the names asked are, in order,
+// the plain name, the name with the index's digits before its extension, then that name with
+// "-1", "-2", ... before its extension, each once, so the first counted name is "-1".
 
 #include "batch/batch_naming.h"
 
@@ -15,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 
@@ -34,6 +37,13 @@ std::uint8_t NextByte(std::string_view& input) {
   const auto byte = std::uint8_t(input.front());
   input.remove_prefix(1);
   return byte;
+}
+
+// `path` with `text` put before the "." of its extension (every name asked holds one).
+std::string BeforeExtension(const std::string& path, const std::string& text) {
+  const std::size_t dot = path.rfind('.');
+  FUZZ_CHECK(dot != std::string::npos, "a name without an extension: " + path);
+  return path.substr(0, dot) + text + path.substr(dot);
 }
 
 std::string Lower(std::string text) {
@@ -69,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The files taken: the existing ones, and the first `firstTaken` names asked about.
   std::set<std::string> asked;
+  std::vector<std::string> askedInOrder;
   const auto taken = [&](const std::string& path) {
+    askedInOrder.push_back(path);
     FUZZ_CHECK(path.size() > outFolder.size() &&
                    path.compare(0, outFolder.size(), outFolder) == 0 &&
                    path[outFolder.size()] == '/' &&
@@ -89,6 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string extension = (endingBits & 1) ? ".jpg" : ".bmp";
   FUZZ_CHECK(Lower(chosen.substr(outFolder.size())).find(extension) != std::string::npos,
              "the name lacks the sketch type's extension: " + chosen);
+
+  // The names asked, in order: plain, numbered, then numbered with "-1", "-2", ...
+  const std::string numbered = BeforeExtension(plain, std::to_string(index));
+  for (std::size_t i = 0; i < askedInOrder.size(); ++i) {
+    std::string expected = plain;
+    if (i >= 1) expected = numbered;
+    if (i >= 2) {
+      std::string suffix = "-";  // appended: "-" + to_string trips GCC 12's false -Wrestrict
+      suffix += std::to_string(i - 1);
+      expected = BeforeExtension(numbered, suffix);
+    }
+    FUZZ_CHECK(askedInOrder[i] == expected,
+               "name " + std::to_string(i) + " asked is " + askedInOrder[i] + ", not " + expected);
+  }
 
   const auto takenAgain = [&](const std::string& path) { return existing.contains(path); };
   FUZZ_CHECK(BatchOutputPath(source, outFolder, index, takenAgain) == chosen,

@@ -5,14 +5,16 @@
 // Properties: with no frame the writer fails with its message and leaves an existing file as it
 // was, and so with a zero width or height; otherwise giflib's own reader gives back every frame,
 // each of the GIF's size at (0, 0) with the web palette as its local table, pixel by pixel the
-// index computed here from the rules: a white working raster, never cleared, gets each frame drawn
-// over it by nearest sampling with its white pixels left out, and each pixel is mapped to the web
-// level of each channel (0-47, 48-98, 99-149, 150-200, 201-251, 252-255); every frame has a 30
-// hundredths delay, disposal 0 and the transparent index of the working raster's bottom-left
-// pixel; the first frame carries the NETSCAPE2.0 loop.
+// index computed here from the rules: each frame scaled by nearest sampling (an empty frame is
+// white), each pixel mapped to the web level of each channel (0-47, 48-98, 99-149, 150-200,
+// 201-251, 252-255), white (215) written as 216 where the frame before showed another colour, and
+// entry 216 of the frame's table white exactly when the frame uses it; every frame has a 30
+// hundredths delay, disposal 0 and the transparent index 215; the first frame carries the
+// NETSCAPE2.0 loop.
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -51,16 +53,17 @@ int ExpectedIndex(const std::uint8_t* bgr) {
   return 36 * LevelFromRanges(bgr[2]) + 6 * LevelFromRanges(bgr[1]) + LevelFromRanges(bgr[0]);
 }
 
-// The working raster after drawing `frame` over it, pixel by pixel.
-void DrawExpected(const Raster24& frame, std::vector<std::uint8_t>& working, int width,
-                  int height) {
-  if (frame.Width() == 0 || frame.Height() == 0) return;
+// The indices of `frame` shown over `shown` (the indices of the frame before, 215 before the
+// first), which become them.
+void ShowExpected(const Raster24& frame, std::vector<int>& shown, int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t* from =
-          frame.Row(y * frame.Height() / height) + 3 * (x * frame.Width() / width);
-      if (from[0] == 255 && from[1] == 255 && from[2] == 255) continue;
-      std::memcpy(&working[3 * (std::size_t(y) * width + x)], from, 3);
+      int index = 215;
+      if (frame.Width() != 0 && frame.Height() != 0)
+        index =
+            ExpectedIndex(frame.Row(y * frame.Height() / height) + 3 * (x * frame.Width() / width));
+      int& at = shown[std::size_t(y) * width + x];
+      at = index == 215 && at != 215 && at != 216 ? 216 : index;
     }
 }
 
@@ -76,12 +79,16 @@ bool HasLoopExtension(const SavedImage& image) {
   return false;
 }
 
-void CheckWebPalette(const ColorMapObject* map) {
+void CheckWebPalette(const ColorMapObject* map, bool opaqueWhite) {
   FUZZ_CHECK(map != nullptr && map->ColorCount == 256, "a frame lacks its 256-entry local table");
-  for (int i = 0; i < 216; ++i) {
+  for (int i = 0; i < 217; ++i) {
     const GifColorType& c = map->Colors[i];
-    FUZZ_CHECK(c.Red == 51 * (i / 36) && c.Green == 51 * (i / 6 % 6) && c.Blue == 51 * (i % 6),
-               "palette entry " + std::to_string(i) + " is not the web colour");
+    const int level = i == 216 ? (opaqueWhite ? 5 : 0) : -1;
+    const bool right =
+        level >= 0
+            ? c.Red == 51 * level && c.Green == 51 * level && c.Blue == 51 * level
+            : c.Red == 51 * (i / 36) && c.Green == 51 * (i / 6 % 6) && c.Blue == 51 * (i % 6);
+    FUZZ_CHECK(right, "palette entry " + std::to_string(i) + " is wrong");
   }
 }
 
@@ -167,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(gif->ImageCount == count, "wrong frame count");
   FUZZ_CHECK(HasLoopExtension(gif->SavedImages[0]), "the first frame lacks the NETSCAPE2.0 loop");
 
-  std::vector<std::uint8_t> working(3 * std::size_t(width) * std::size_t(height), 255);
+  std::vector<int> shown(std::size_t(width) * std::size_t(height), 215);
   for (int n = 0; n < count; ++n) {
     const std::string frame = "frame " + std::to_string(n) + ": ";
     const SavedImage& image = gif->SavedImages[n];
@@ -175,17 +182,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    image.ImageDesc.Width == width && image.ImageDesc.Height == height &&
                    !image.ImageDesc.Interlace,
                frame + "wrong image descriptor");
-    CheckWebPalette(image.ImageDesc.ColorMap);
-    DrawExpected(rasters[std::size_t(n)], working, width, height);
+    ShowExpected(rasters[std::size_t(n)], shown, width, height);
+    CheckWebPalette(image.ImageDesc.ColorMap,
+                    std::find(shown.begin(), shown.end(), 216) != shown.end());
     for (int i = 0; i < width * height; ++i)
-      FUZZ_CHECK(image.RasterBits[i] == ExpectedIndex(&working[3 * std::size_t(i)]),
+      FUZZ_CHECK(image.RasterBits[i] == shown[std::size_t(i)],
                  frame + "wrong index at pixel " + std::to_string(i));
     GraphicsControlBlock control;
     FUZZ_CHECK(DGifSavedExtensionToGCB(gif, n, &control) == GIF_OK,
                frame + "no graphic control extension");
-    const int corner = ExpectedIndex(&working[3 * std::size_t((height - 1) * width)]);
     FUZZ_CHECK(control.DelayTime == 30 && control.DisposalMode == DISPOSAL_UNSPECIFIED &&
-                   !control.UserInputFlag && control.TransparentColor == corner,
+                   !control.UserInputFlag && control.TransparentColor == 215,
                frame + "wrong graphic control extension");
   }
   DGifCloseFile(gif, &error);

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "reading twice gives different values");
   const std::vector<std::uint8_t> before = ReadFile(path);
 
-  WriteProfileInt(path, section, key, value);
+  FUZZ_CHECK(WriteProfileInt(path, section, key, value), "our own small file was left alone");
   FUZZ_CHECK(ReadProfileInt(path, section, key, kDefault) == value,
              "the value written does not read back");
   const std::vector<std::uint8_t> after = ReadFile(path);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadProfileInt(path, section, probe, kDefault) == probeBefore,
                "writing one key changed another");
 
-  WriteProfileInt(path, section, key, value);
+  FUZZ_CHECK(WriteProfileInt(path, section, key, value), "our own small file was left alone");
   FUZZ_CHECK(Lines(ReadFile(path)) == Lines(after), "writing the same value again changed a line");
   return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -18,6 +20,17 @@ struct ConvertJob {
   std::optional<std::string> texture;
   TextureLayout layout = TextureLayout::Tile;
   PictureFileType type = PictureFileType::Bitmap;
+  // When set, the sketch replaces nothing: once finished it is put in place under the name this
+  // gives (asked again while that name turns out to be taken); `output` then only names it in
+  // errors before that.
+  std::function<std::string()> freeOutputName = nullptr;
+};
+
+// A file that was read, but not as it should have been; the job goes on.
+struct PictureWarning {
+  std::string file;
+  std::string text;  // kIncompletePictureWarning
+  friend bool operator==(const PictureWarning&, const PictureWarning&) = default;
 };
 
 enum class PipelineChoice {
@@ -35,8 +48,10 @@ bool CanStream(const ConvertJob& job);
 // at the output path when it fails. An output that names a folder ("dir/", "..") or is the
 // photograph or the texture itself (by device and inode) is refused before anything is read.
 // `texturePicture`, when given, is a texture already in memory, used in place of job.texture.
+// A photograph or texture read although incomplete is added to `warnings`, when given.
 std::string RunConvertJob(const ConvertJob& job, PipelineChoice pipeline = PipelineChoice::Best,
-                          std::shared_ptr<const Raster24> texturePicture = nullptr);
+                          std::shared_ptr<const Raster24> texturePicture = nullptr,
+                          std::vector<PictureWarning>* warnings = nullptr);
 
 // The whole-picture run of a job, keeping the photograph and its sketch for a caller that shows
 // them. `texturePicture` as for RunConvertJob. Fails as RunConvertJob does.
@@ -44,6 +59,7 @@ struct ConvertedPictures {
   Raster24 photograph;
   Raster24 sketch;
   std::string path;  // the path written
+  std::vector<PictureWarning> warnings;
 };
 ConvertedPictures RunConvertJobKeepingPictures(
     const ConvertJob& job, std::shared_ptr<const Raster24> texturePicture = nullptr);

@@ -85,9 +85,9 @@ class RowBlockPipe {
 // of rows (reader.Width(), Height(), ReadRows(rows, count)) while this thread converts them and
 // writes the sketch rows (writer.WriteRow(bgr), Finish()). Whatever fails first, the reader's
 // error (rethrown here) or the writer's, the decoding thread is stopped and joined before this
-// returns, and the writer is destroyed by its owner without Finish.
+// returns, and the writer is destroyed by its owner without Finish. Returns what Finish returns.
 template <typename RowReader, typename RowWriter>
-void StreamRows(RowReader& reader, SketchRowStream& stream, RowWriter& writer) {
+auto StreamRows(RowReader& reader, SketchRowStream& stream, RowWriter& writer) {
   const int width = reader.Width(), height = reader.Height();
   const std::size_t rowBytes = std::size_t(width) * Raster24::kBytesPerPixel;
   RowBlockPipe pipe(rowBytes);
@@ -132,7 +132,7 @@ void StreamRows(RowReader& reader, SketchRowStream& stream, RowWriter& writer) {
   }
   stream.Finish();
   drain();
-  writer.Finish();
+  return writer.Finish();
 }
 
 }  // namespace vellumine

@@ -5,9 +5,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/application.h"
+#include "platform/message_box.h"
 
 namespace vellumine {
 
@@ -52,11 +54,11 @@ TMailForm::TMailForm(QWidget* owner, MailHandOff handOff)
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setPlainText(kDefaultNote);
-  Memo1->setGeometry(16, 64, 393, 148);
+  Memo1->setGeometry(16, 64, 393, 138);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Attachment Content"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(16, 222, 240, 58);
+  GroupBox1->setGeometry(16, 210, 240, 56);
   CheckBox1 = new QCheckBox(QStringLiteral("Current Sketch"), GroupBox1);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -65,7 +67,11 @@ TMailForm::TMailForm(QWidget* owner, MailHandOff handOff)
   Button1 = new QPushButton(QStringLiteral("Start Send"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setAutoDefault(false);
-  Button1->setGeometry(296, 240, 113, 30);
+  Button1->setGeometry(296, 226, 113, 30);
+
+  Label3 = new QLabel(this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->setGeometry(16, 272, 393, 18);
   connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
 }
 
@@ -75,13 +81,33 @@ MailMessage TMailForm::CurrentMessage() const {
                           AttachmentPath.toStdString());
 }
 
-void TMailForm::Button1Click() {
-  if (handOff_) handOff_(CurrentMessage());
+QString TMailForm::StatusText() const {
+  return Label3->text();
 }
 
-void OpenMailComposer(QWidget* owner, const QString& attachmentPath) {
+void TMailForm::Button1Click() {
+  if (!handOff_) return;
+  Label3->setText(QString::fromLatin1(kHandingOver));
+  const QPointer<TMailForm> self(this);
+  handOff_(CurrentMessage(), [self](const MailHandOffResult& result) {
+    if (self) self->HandOffEnded(result);
+  });
+}
+
+void TMailForm::HandOffEnded(const MailHandOffResult& result) {
+  if (result.handedOver) {
+    Label3->setText(QString::fromLatin1(kHandedOver));
+    return;
+  }
+  Label3->setText(QString::fromLatin1(kNoMailProgram));
+  ShowErrorBox(this, QString::fromLatin1(kNoMailProgram) + QLatin1Char('\n') +
+                         QString::fromStdString(result.reason));
+}
+
+void OpenMailComposer(QWidget* owner, QWidget* centreOn, const QString& attachmentPath) {
   TMailForm composer(owner);
   composer.AttachmentPath = attachmentPath;
+  if (centreOn != nullptr && centreOn != owner) composer.CentreOn(centreOn);
   composer.exec();
 }
 

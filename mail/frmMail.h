@@ -37,15 +37,27 @@ class TMailForm : public QDialog {
   // The full path of the file to attach; set by the command that opens the composer.
   QString AttachmentPath;
 
+  static constexpr const char* kNoMailProgram = "No mail program could be started.";
+  static constexpr const char* kHandingOver = "Handing the message to the mail program...";
+  static constexpr const char* kHandedOver = "The message was handed to the mail program.";
+
   // The message the controls describe now.
   MailMessage CurrentMessage() const;
 
-  // "Start Send".
+  // "Start Send": hands the message over. Once the hand-off has ended the status line says that
+  // the message was handed to the mail program, or a box on the composer says that none could
+  // be started, and why (nothing when the composer has been closed by then).
   void Button1Click();
+  // The status line under the note (empty until the first "Start Send").
+  QString StatusText() const;
+  // Puts the composer, not shown yet, in the middle of `window`.
+  void CentreOn(QWidget* window) { adjustPosition(window); }
 
   UiStyle CurrentStyle() const { return suiThemeManager1.Style(); }
 
  private:
+  void HandOffEnded(const MailHandOffResult& result);
+
   MailHandOff handOff_;
   QLabel* Label1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
@@ -54,11 +66,12 @@ class TMailForm : public QDialog {
   QGroupBox* GroupBox1 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
+  QLabel* Label3 = nullptr;  // the status line
   ThemeManager suiThemeManager1;
 };
 
-// Creates a composer owned by `owner` with `attachmentPath`, shows it modally and frees it when
-// it has closed.
-void OpenMailComposer(QWidget* owner, const QString& attachmentPath);
+// Creates a composer owned by `owner` with `attachmentPath`, centred on `centreOn` (nullptr: on
+// its owner), shows it modally and frees it when it has closed.
+void OpenMailComposer(QWidget* owner, QWidget* centreOn, const QString& attachmentPath);
 
 }  // namespace vellumine

@@ -13,8 +13,9 @@ namespace {
 // The same words as the main window's Save, for the same situation.
 const char kNoSketch[] = "There is no sketch to save.";
 
-void OpenFileInComposer(const std::string& path, QWidget* owner, const ComposerOpener& open) {
-  open(owner, QFile::decodeName(QByteArray::fromStdString(path)));
+void OpenFileInComposer(const std::string& path, QWidget* owner, QWidget* centreOn,
+                        const ComposerOpener& open) {
+  open(owner, centreOn, QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ bool SendSketch(const Raster24& sketch, const std::string& writableFolder, QWidg
     ShowErrorBox(owner, QString::fromUtf8(error.what()));
     return false;
   }
-  OpenFileInComposer(path, owner, open);
+  OpenFileInComposer(path, owner, owner, open);
   return true;
 }
 
@@ -45,12 +46,13 @@ bool SendSketch(const Raster24& sketch, const std::string& writableFolder, QWidg
   return SendSketch(sketch, writableFolder, owner, OpenMailComposer);
 }
 
-void MailAnimation(const std::string& writableFolder, QWidget* owner, const ComposerOpener& open) {
-  OpenFileInComposer(MailFilePath(writableFolder, kSketchGifName), owner, open);
+void MailAnimation(const std::string& writableFolder, QWidget* owner, QWidget* mainWindow,
+                   const ComposerOpener& open) {
+  OpenFileInComposer(MailFilePath(writableFolder, kSketchGifName), owner, mainWindow, open);
 }
 
-void MailAnimation(const std::string& writableFolder, QWidget* owner) {
-  MailAnimation(writableFolder, owner, OpenMailComposer);
+void MailAnimation(const std::string& writableFolder, QWidget* owner, QWidget* mainWindow) {
+  MailAnimation(writableFolder, owner, mainWindow, OpenMailComposer);
 }
 
 }  // namespace vellumine

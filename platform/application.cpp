@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QWidget>
+#include <new>
 
 #include "platform/message_box.h"
 
@@ -26,16 +27,19 @@ int Application::RunGuarded(const std::function<int()>& run) {
   return 1;
 }
 
-void ReportException(const std::exception_ptr& error) {
+void ReportException(const std::exception_ptr& error, QWidget* window) {
   QString text;
   try {
     std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    // The library's own text ("std::bad_alloc") tells the user nothing.
+    text = QStringLiteral("There is not enough memory to do this.");
   } catch (const std::exception& e) {
     text = QString::fromUtf8(e.what());
   } catch (...) {
     // Not one of ours: shown with an empty message.
   }
-  ShowErrorBox(QApplication::activeWindow(), text);
+  ShowErrorBox(window != nullptr ? window : QApplication::activeWindow(), text);
 }
 
 }  // namespace vellumine

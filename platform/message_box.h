@@ -19,6 +19,7 @@ class MessageBoxes {
 
 // The modal QMessageBox implementation. A box belongs to `parent`, or without one to the active
 // or first styled window, and so wears that window's style; it is wide enough for its title.
+// While a window that stays on top is shown, the box stays on top too.
 class DialogMessageBoxes : public MessageBoxes {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;

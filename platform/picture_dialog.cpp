@@ -1,5 +1,7 @@
 #include "platform/picture_dialog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -9,7 +11,15 @@ PictureDialog::PictureDialog(Kind kind, QString filter, int startFilterIndex,
                              PictureDialogRunner& runner)
     : kind_(kind), filter_(std::move(filter)), filterIndex_(startFilterIndex), runner_(runner) {}
 
+void PictureDialog::RememberFoldersIn(RememberedFolders& folders, DialogPlace place) {
+  folders_ = &folders;
+  place_ = place;
+}
+
 bool PictureDialog::Execute(QWidget* parent) {
+  if (folders_ != nullptr)
+    initialDir_ = QFile::decodeName(QByteArray::fromStdString(
+        folders_->StartFolder(place_, QFile::encodeName(QDir::homePath()).toStdString())));
   const std::optional<PictureDialogAnswer> answer = runner_.Run(parent, *this);
   if (!answer) return false;
   fileName_ = answer->fileName;
@@ -17,6 +27,8 @@ bool PictureDialog::Execute(QWidget* parent) {
       QFileInfo(fileName_).suffix().isEmpty())
     fileName_ += QLatin1Char('.') + defaultExtension_;
   filterIndex_ = answer->filterIndex;
+  if (folders_ != nullptr)
+    folders_->RememberFolderOf(place_, QFile::encodeName(fileName_).toStdString());
   return true;
 }
 
@@ -52,6 +64,7 @@ std::optional<PictureDialogAnswer> FileDialogRunner::Run(QWidget* parent,
   fileDialog.setNameFilters(filters);
   const int index = dialog.FilterIndex();
   if (index >= 1 && index <= filters.size()) fileDialog.selectNameFilter(filters[index - 1]);
+  fileDialog.setDirectory(dialog.InitialDir().isEmpty() ? QDir::homePath() : dialog.InitialDir());
   if (!dialog.FileName().isEmpty()) {
     const QFileInfo info(dialog.FileName());
     if (info.isAbsolute()) fileDialog.setDirectory(info.absolutePath());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/remembered_folders.h"
+
 class QWidget;
 
 namespace vellumine {
@@ -39,6 +41,13 @@ class PictureDialog {
   // cancel returns false and changes nothing.
   bool Execute(QWidget* parent);
 
+  // From now on each run starts in the folder `folders` remembers for `place` (unless the file
+  // name names a folder), and the folder of each file chosen is remembered there. `folders`
+  // must outlive the dialog.
+  void RememberFoldersIn(RememberedFolders& folders, DialogPlace place);
+  // The folder the dialog opens in when its file name names none; empty: the home folder.
+  const QString& InitialDir() const { return initialDir_; }
+
   Kind GetKind() const { return kind_; }
   const QString& Filter() const { return filter_; }
   // The save dialog asks before an existing file is overwritten.
@@ -58,6 +67,9 @@ class PictureDialog {
   int filterIndex_;
   QString fileName_;
   QString defaultExtension_;
+  QString initialDir_;
+  RememberedFolders* folders_ = nullptr;
+  DialogPlace place_ = DialogPlace::OpenPicture;
   PictureDialogRunner& runner_;
 };
 
@@ -66,7 +78,8 @@ class PictureDialog {
 // letter case, so "*.jpg" lists photo.JPG too.
 QStringList QtNameFilters(const QString& filter);
 
-// Runs QFileDialog (Qt's own dialog, not the desktop's), resizable, without a read-only box.
+// Runs QFileDialog (Qt's own dialog, not the desktop's), resizable, without a read-only box. It
+// opens in the folder of the dialog's file name, else in its InitialDir, else at home.
 class FileDialogRunner : public PictureDialogRunner {
  public:
   std::optional<PictureDialogAnswer> Run(QWidget* parent, const PictureDialog& dialog) override;

@@ -1,10 +1,14 @@
 #include "platform/profile_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -39,7 +43,8 @@ struct ProfileText {
   bool crlf = false;
 };
 
-// The file's text; nullopt when it cannot be read, and then `exists` tells whether it is there.
+// The file's text; nullopt when it cannot be read or is larger than kMaxProfileFileBytes, and
+// then `exists` tells whether it is there. A larger file is read no further than its limit.
 std::optional<ProfileText> ReadProfileText(const std::string& path, bool& exists) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -49,9 +54,13 @@ std::optional<ProfileText> ReadProfileText(const std::string& path, bool& exists
   try {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      all.append(chunk, std::size_t(in.gcount()));
+      if (all.size() > kMaxProfileFileBytes) return std::nullopt;
+    }
     if (in.bad()) return std::nullopt;
-  } catch (const std::ios_base::failure&) {
+  } catch (const std::exception&) {  // std::ios_base::failure, std::bad_alloc
     return std::nullopt;
   }
   ProfileText text;
@@ -109,13 +118,42 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
   return value;
 }
 
+// Whether a regular file is small enough and its permission bits let this process's user write it.
+bool RegularFileMayBeRewritten(const struct stat& info) {
+  if (std::uint64_t(info.st_size) > kMaxProfileFileBytes) return false;
+  if (info.st_uid == geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  bool inGroup = info.st_gid == getegid();
+  const int count = getgroups(0, nullptr);
+  if (!inGroup && count > 0) {
+    std::vector<gid_t> groups(std::size_t(count), 0);
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got && !inGroup; ++i) inGroup = groups[std::size_t(i)] == info.st_gid;
+  }
+  return (info.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+}
+
 }  // namespace
+
+bool IsProfileValue(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos && Trim(value) == value;
+}
 
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                    int defaultValue) {
+  const std::optional<std::string> value = ReadProfileString(path, section, key);
+  return value ? ParseWholeNumber(*value).value_or(defaultValue) : defaultValue;
+}
+
+std::optional<std::string> ReadProfileString(const std::string& path, const std::string& section,
+                                             const std::string& key) {
   bool exists = false;
-  const std::optional<ProfileText> text = ReadProfileText(path, exists);
-  if (!text) return defaultValue;
+  std::optional<ProfileText> text;
+  try {
+    text = ReadProfileText(path, exists);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  if (!text) return std::nullopt;
   bool inSection = false;
   for (const std::string& line : text->lines) {
     if (const auto name = SectionName(line)) {
@@ -124,17 +162,33 @@ int ReadProfileInt(const std::string& path, const std::string& section, const st
       continue;
     }
     if (!inSection) continue;
-    if (const auto value = KeyValue(line, key))
-      return ParseWholeNumber(*value).value_or(defaultValue);
+    if (const auto value = KeyValue(line, key)) return std::string(*value);
   }
-  return defaultValue;
+  return std::nullopt;
+}
+
+bool ProfileMayBeRewritten(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && RegularFileMayBeRewritten(info);
 }
 
 ProfileWriteError::ProfileWriteError(const std::string& path)
     : std::runtime_error("Unable to write to " + path) {}
 
-void WriteProfileInt(const std::string& path, const std::string& section, const std::string& key,
+bool WriteProfileInt(const std::string& path, const std::string& section, const std::string& key,
                      int value) {
+  return WriteProfileString(path, section, key, std::to_string(value));
+}
+
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!IsProfileValue(value))
+    throw std::invalid_argument("a profile value cannot hold a line end or blanks at its ends");
+  // A regular file that is not ours is left alone; anything else in its place fails below.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !RegularFileMayBeRewritten(info))
+    return false;
   ProfileText text;
   bool exists = false;
   if (auto existing = ReadProfileText(path, exists)) {
@@ -144,7 +198,7 @@ void WriteProfileInt(const std::string& path, const std::string& section, const 
     throw ProfileWriteError(path);
   }
   const std::size_t originalLineCount = text.lines.size();
-  const std::string keyLine = key + "=" + std::to_string(value);
+  const std::string keyLine = key + "=" + value;
 
   // Find the section, its key line and its last non-blank line.
   std::optional<std::size_t> sectionLine, valueLine;
@@ -188,6 +242,7 @@ void WriteProfileInt(const std::string& path, const std::string& section, const 
   } catch (const std::exception&) {
     throw ProfileWriteError(path);
   }
+  return true;
 }
 
 }  // namespace vellumine

@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vellumine builds with, when any is missing. Idempotent.
+# Installs the Debian packages of the given groups that are missing. Idempotent.
+# usage: tools/install-deps.sh [GROUP...]   (default: run)
+#   run      building and running the programs (./run.sh)
+#   test     the tests, the benchmarks and their tools (./test.sh; the ThreadSanitizer build
+#            needs nothing more: g++ brings its runtime)
+#   fuzz     the fuzzers (tools/run-fuzzers.sh): clang and its libFuzzer and sanitizer runtimes
+#   package  the Debian package and its checks (tools/package.sh)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libjpeg62-turbo-dev
-  libgif-dev libzstd-dev python3-pil
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs python3
-  desktop-file-utils appstream
-  qt6-base-dev libgl-dev fonts-dejavu-core
-  xdg-utils
-  # The fuzzers (tools/run-fuzzers.sh): clang and its libFuzzer and sanitizer runtimes.
-  clang libclang-rt-14-dev
-)
+packages_of() {
+  case $1 in
+    run)
+      echo g++ cmake ninja-build pkg-config libjpeg62-turbo-dev libgif-dev libzstd-dev \
+        qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils ;;
+    test)
+      echo libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil libjpeg-turbo-progs \
+        desktop-file-utils appstream ;;
+    fuzz) echo clang libclang-rt-14-dev ;;
+    package) echo dpkg-dev file lintian man-db ;;
+    *) echo "install-deps.sh: unknown group \"$1\" (run, test, fuzz or package)" >&2; return 1 ;;
+  esac
+}
 
+groups=("$@")
+[ ${#groups[@]} -ne 0 ] || groups=(run)
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+for group in "${groups[@]}"; do
+  list=$(packages_of "$group")
+  for p in $list; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

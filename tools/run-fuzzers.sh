@@ -10,6 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: tools/run-fuzzers.sh SECONDS [TARGET...]}
 shift
 build=${VELLUMINE_FUZZ_BUILD:-$top/build-fuzz}
+"$top/tools/install-deps.sh" run fuzz
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   launcher=()

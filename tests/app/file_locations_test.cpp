@@ -40,6 +40,23 @@ TEST(FileLocationsTest, DataBesideTheProgramOrInTheInstalledDataFolder) {
   EXPECT_EQ(DataFolder(bin, "../share/vellumine"), bin);
 }
 
+TEST(FileLocationsTest, OnlyACopyHoldingItsDataKeepsFilesInTheProgramFolder) {
+  QTemporaryDir prefix;
+  const std::string root = prefix.path().toStdString();
+  std::filesystem::create_directories(root + "/bin");
+  const std::string bin = root + "/bin/";
+  // A bare copy of the program, no data anywhere: as its folder allows.
+  EXPECT_TRUE(KeepsFilesInProgramFolder(bin, "../share/vellumine", true));
+  EXPECT_FALSE(KeepsFilesInProgramFolder(bin, "../share/vellumine", false));
+  // Installed (the data under share/): never beside the program, even when root may write there.
+  std::filesystem::create_directories(root + "/share/vellumine/texture");
+  EXPECT_FALSE(KeepsFilesInProgramFolder(bin, "../share/vellumine", true));
+  // A build tree: the sample picture beside the program.
+  std::ofstream(bin + kSamplePictureName) << "";
+  EXPECT_TRUE(KeepsFilesInProgramFolder(bin, "../share/vellumine", true));
+  EXPECT_FALSE(KeepsFilesInProgramFolder(bin, "../share/vellumine", false));
+}
+
 TEST(FileLocationsTest, DroppedFilesOpenedByTheirEnding) {
   for (const char* path : {"/p/cat.jpg", "/p/cat.JPEG", "/p/Scan.Bmp", "/p/x.png.jpg"})
     EXPECT_TRUE(IsDroppablePicture(path)) << path;

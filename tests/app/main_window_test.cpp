@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,6 +326,41 @@ TEST_F(MainWindowTest, SaveAppendsTheExtensionAndRemembersThePathWritten) {
   EXPECT_EQ(ReadPicture(File("b.JPG"))->Width(), 452);
   EXPECT_EQ(ReadAll(File("c.wmf")).substr(0, 4), std::string("\x01\0\0\0", 4));  // EMF header
   EXPECT_TRUE(boxes.errors.empty() && boxes.messages.empty());
+}
+
+TEST_F(MainWindowTest, OpenAndSaveDialogsStartWhereTheUserLastChoseInThisRunAndTheNext) {
+  AddSamplePicture();
+  WriteAll(SettingsPath(), "; kept\n[Form]\nUIStyle=2\n");
+  std::filesystem::create_directory(File("photos"));
+  std::filesystem::create_directory(File("sketches"));
+  std::filesystem::copy_file(FixturePath("coffee.bmp"), File("photos/coffee.bmp"));
+  Start();
+  OpenThroughDialog(File("photos/coffee.bmp"));
+  Click("Button3");
+  SaveThroughDialog(File("sketches/coffee"), 2);
+  Click("Button3");  // forgets the file name: the next save starts in the folder alone
+  dialogs.answers.push_back(std::nullopt);
+  Click("Button5");
+  window->close();
+  window.reset();
+
+  Start();
+  dialogs.answers = {std::nullopt, std::nullopt};
+  Click("Button2");
+  Click("Button3");
+  Click("Button5");
+  const QString home = QDir::homePath();
+  std::vector<std::pair<PictureDialog::Kind, QString>> starts;
+  for (const auto& shown : dialogs.shown) starts.emplace_back(shown.kind, shown.initialDir);
+  using Kind = PictureDialog::Kind;
+  EXPECT_EQ(starts, (std::vector<std::pair<Kind, QString>>{{Kind::Open, home},
+                                                           {Kind::Save, home},
+                                                           {Kind::Save, QPath("sketches")},
+                                                           {Kind::Open, QPath("photos")},
+                                                           {Kind::Save, QPath("sketches")}}));
+  EXPECT_EQ(ReadAll(SettingsPath()).rfind("; kept\n[Form]\nUIStyle=2\n[Folders]\n", 0), 0u)
+      << "the style's section stays as it was";
+  EXPECT_TRUE(boxes.errors.empty());
 }
 
 TEST_F(MainWindowTest, FailedSaveKeepsTheChosenNameAndSaysWhy) {

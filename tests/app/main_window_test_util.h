@@ -25,10 +25,12 @@ class ScriptedDialogs : public PictureDialogRunner {
     QString filter;
     QString fileName;
     int filterIndex;
+    QString initialDir;
   };
 
   std::optional<PictureDialogAnswer> Run(QWidget*, const PictureDialog& dialog) override {
-    shown.push_back({dialog.GetKind(), dialog.Filter(), dialog.FileName(), dialog.FilterIndex()});
+    shown.push_back({dialog.GetKind(), dialog.Filter(), dialog.FileName(), dialog.FilterIndex(),
+                     dialog.InitialDir()});
     if (answers.empty()) {
       ADD_FAILURE() << "a dialog was shown that the test did not expect";
       return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "formats/bmp.h"
 #include "formats/picture_error.h"
@@ -81,6 +82,24 @@ TEST_F(PictureDocumentTest, UnreadableFileRaisesItsErrorAfterTheSketchWasEmptied
     EXPECT_TRUE(document.Sketch().Empty()) << name;
     EXPECT_EQ(document.Source().Width(), 600) << name;
   }
+}
+
+// The document reports a JPEG cut inside its scan data as incomplete (the window says so), and
+// takes the picture's type from the name's ending, not from a folder named like a JPEG.
+TEST_F(PictureDocumentTest, OpenNotesAnIncompletePictureAndReadsByTheNamesEnding) {
+  std::ifstream in(Fixture("chelsea.jpg"), std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  Write("cut.jpg", jpeg.substr(0, (scan + jpeg.size()) / 2));
+  EXPECT_TRUE(document.Open(File("cut.jpg")).incomplete);
+  EXPECT_EQ(document.Source().Width(), 451);
+  EXPECT_FALSE(document.Open(Fixture("chelsea.jpg")).incomplete);
+
+  fs::create_directory(File("Holiday.jpg"));
+  fs::copy_file(Fixture("coffee.bmp"), File("Holiday.jpg/cup.bmp"));
+  EXPECT_FALSE(document.Open(File("Holiday.jpg/cup.bmp")).incomplete);
+  EXPECT_EQ(document.Source(), ReadBmp(Fixture("coffee.bmp")));
 }
 
 TEST_F(PictureDocumentTest, ConvertDrawsTheReferenceSketchIntoTheKeptRaster) {

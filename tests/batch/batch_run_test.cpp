@@ -2,8 +2,14 @@
 #include "batch/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "batch/do_conv.h"
 #include "formats/bmp.h"
@@ -183,14 +189,41 @@ TEST_P(BatchRunModes, TextureInMemoryDrawsAsTheTextureFile) {
   EXPECT_NE(ReadWholeFile(plain), ReadWholeFile(written[0]));
 }
 
-struct WorkerRun {
-  BatchRun* run;
-  BatchResult result;
-};
-
-void RunInWorker(void* context) {
-  auto* work = static_cast<WorkerRun*>(context);
-  work->result = work->run->Run();
+// Names are taken in list order when the sketches are finished: a small picture drawn beside a
+// large one of the same name waits for it, so the numbering never depends on which is done first.
+// A named pipe in the list fails at once with its reason (never waited on) and, with KeepGoing,
+// the run goes on past it.
+TEST(BatchRun, NamesFollowTheListAndAPipeFailsWithoutHoldingUpTheRun) {
+  TemporaryFolder src, out, small;
+  ASSERT_EQ(mkfifo((src / "pipe.jpg").c_str(), 0600), 0);
+  Raster24 large(2400, 1600);
+  for (int y = 0; y < large.Height(); ++y) large.Row(y)[3 * (y % 2400)] = 255;
+  WriteBmp(src / "cup.bmp", large);
+  fs::copy_file(Fixture("coffee.bmp"), small / "cup.bmp");
+  const std::vector<std::string> list = {src / "cup.bmp", small / "cup.bmp", src / "pipe.jpg",
+                                         small / "cup.bmp"};
+  std::vector<BatchFailure> failed;
+  std::vector<std::string> written;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [](std::size_t) { return Look(DrawingTool::Pen); };
+  callbacks.pictureDone = [&](const BatchPictureDone& done) { written.push_back(done.output); };
+  callbacks.pictureFailed = [&](const BatchFailure& failure) { failed.push_back(failure); };
+  const BatchResult result = BatchRun(list, out.Path().string(), callbacks, BatchPictures::Discard,
+                                      BatchOnFailure::KeepGoing)
+                                 .Run();
+  EXPECT_EQ(result.outcome, BatchOutcome::Finished);
+  EXPECT_EQ(written,
+            (std::vector<std::string>{out / "cup.bmp", out / "cup1.bmp", out / "cup3.bmp"}));
+  EXPECT_EQ(ReadBmp(out / "cup.bmp").Width(), 2401);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].index, 2u);
+  EXPECT_EQ(failed[0].reason, "not a regular file");
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].file, list[2]);
+  EXPECT_EQ(result.written, 3u);
+  EXPECT_EQ(PlanBatchOutputs(list, out.Path().string()),
+            (std::vector<std::string>{out / "cup0.bmp", out / "cup1-1.bmp", out / "pipe.jpg",
+                                      out / "cup3-1.bmp"}));
 }
 
 // Stop from another thread while pictures are being drawn: the two drawn side by side (the first
@@ -208,8 +241,8 @@ TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
     stoppedFuture.wait();
   };
   BatchRun run(list, k.out.Path().string(), callbacks, GetParam());
-  WorkerRun work{&run, {}};
-  DoConv worker(true, RunInWorker, &work);
+  BatchResult result;
+  DoConv worker(true, [&run, &result] { result = run.Run(); });
   worker.Resume();
   firstDone.get_future().wait();
   run.Stop();
@@ -217,9 +250,32 @@ TEST_P(BatchRunModes, StopEndsTheRunAfterTheCurrentPicture) {
   worker.WaitFor();
 
   EXPECT_EQ(worker.FatalException(), nullptr);
-  EXPECT_EQ(work.result.outcome, BatchOutcome::Stopped);
-  EXPECT_EQ(work.result.written, 2u);
+  EXPECT_EQ(result.outcome, BatchOutcome::Stopped);
+  EXPECT_EQ(result.written, 2u);
   EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cat.jpg", "cat1.jpg"}));
+}
+
+// A run continued after a stop: the entries before the first are left out, the others keep
+// their positions (and so their numbered names).
+TEST(BatchRun, StartWithLeavesOutEarlierEntriesAndKeepsTheirIndices) {
+  RunFixture k;
+  const std::vector<std::string> list(3, k.list[2]);
+  fs::copy_file(Fixture("coffee.bmp"), k.out / "cup.bmp");
+  std::vector<std::size_t> asked, done;
+  BatchCallbacks callbacks;
+  callbacks.settingsFor = [&](std::size_t i) {
+    asked.push_back(i);
+    return Look(DrawingTool::Pen);
+  };
+  callbacks.pictureDone = [&](const BatchPictureDone& picture) { done.push_back(picture.index); };
+  BatchRun run(list, k.out.Path().string(), callbacks);
+  run.StartWith(1);
+  const BatchResult result = run.Run();
+  EXPECT_EQ(result.outcome, BatchOutcome::Finished);
+  EXPECT_EQ(result.written, 2u);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(done, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(Names(k.out.Path()), (std::vector<std::string>{"cup.bmp", "cup1.bmp", "cup2.bmp"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,
@@ -231,18 +287,134 @@ INSTANTIATE_TEST_SUITE_P(Pictures, BatchRunModes,
 TEST(DoConv, RunsTheRoutineOnceAndKeepsWhatItThrew) {
   int calls = 0;
   {
-    DoConv worker(
-        false, [](void* count) { ++*static_cast<int*>(count); }, &calls);
+    DoConv worker(false, [&calls] { ++calls; });
     worker.Resume();
     worker.WaitFor();
     EXPECT_EQ(calls, 1);
   }
-  DoConv suspended(true, [](void*) { throw std::runtime_error("lost"); });
+  DoConv suspended(true, [] { throw std::runtime_error("lost"); });
   suspended.WaitFor();
   EXPECT_EQ(suspended.FatalException(), nullptr);  // never started
   suspended.Resume();
   suspended.WaitFor();
   EXPECT_NE(suspended.FatalException(), nullptr);
+}
+
+// The window's side of a hand-over, played by the test's thread: pictures handed over arrive in
+// a mailbox, as they would be posted to the window's thread.
+class Receiver {
+ public:
+  void Deliver(const BatchPictureDone& done) {
+    {
+      const std::lock_guard lock(mutex_);
+      arrived_.push_back(done);
+    }
+    changed_.notify_all();
+  }
+  BatchPictureDone Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !arrived_.empty(); });
+    BatchPictureDone done = arrived_.front();
+    arrived_.pop_front();
+    return done;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<BatchPictureDone> arrived_;
+};
+
+// The run's callbacks through `handOver`, recording which entries were asked for.
+struct RecordedHandOver {
+  std::shared_ptr<BatchHandOver> handOver;
+  Receiver receiver;
+  std::mutex mutex;
+  std::vector<std::size_t> asked;  // guarded by mutex
+
+  explicit RecordedHandOver(DrawingTool tool)
+      : handOver(std::make_shared<BatchHandOver>(Look(tool))) {}
+  BatchCallbacks Callbacks() {
+    BatchCallbacks callbacks = HandOverCallbacks(
+        handOver, [this](const BatchPictureDone& done) { receiver.Deliver(done); });
+    callbacks.settingsFor = [this, settingsFor = callbacks.settingsFor](std::size_t i) {
+      {
+        const std::lock_guard lock(mutex);
+        asked.push_back(i);
+      }
+      return settingsFor(i);
+    };
+    return callbacks;
+  }
+  std::vector<std::size_t> Asked() {
+    const std::lock_guard lock(mutex);
+    return asked;
+  }
+};
+
+// Polls until `path` exists (the run renames each finished sketch into place).
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 6000 && !fs::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return fs::exists(path);
+}
+
+// While a picture handed over is not shown, the run starts no further picture (the one drawn
+// beside it is finished meanwhile); settings set before Shown are those of the next pictures.
+TEST(BatchHandOver, RunWaitsUntilEachPictureIsShownAndTakesTheSettingsSetMeanwhile) {
+  RunFixture k;
+  const std::vector<std::string> list(4, k.list[2]);
+  RecordedHandOver shared(DrawingTool::Pencil);
+  BatchRun run(list, k.out.Path().string(), shared.Callbacks(), BatchPictures::Keep);
+  BatchResult result;
+  DoConv worker(false, [&run, &result] { result = run.Run(); });
+
+  EXPECT_EQ(shared.receiver.Next().index, 0u);
+  ASSERT_TRUE(WaitForFile(k.out / "cup1.bmp"));
+  EXPECT_EQ(shared.Asked(), (std::vector<std::size_t>{0, 1}));
+  shared.handOver->SetSettings(Look(DrawingTool::Pastel));
+  shared.handOver->Shown();
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const BatchPictureDone done = shared.receiver.Next();
+    EXPECT_EQ(done.index, i);
+    ASSERT_NE(done.sketch, nullptr);
+    shared.handOver->Shown();
+  }
+  worker.WaitFor();
+  EXPECT_EQ(result.outcome, BatchOutcome::Finished);
+  EXPECT_EQ(shared.Asked(), (std::vector<std::size_t>{0, 1, 2, 3}));
+
+  const auto reference = [&](DrawingTool tool) {
+    return ReadWholeFile(RunConvertJob({list[0], k.src / ("reference" + std::to_string(int(tool))),
+                                        Look(tool).settings, std::nullopt, TextureLayout::Tile,
+                                        PictureFileType::Bitmap}));
+  };
+  const std::string pencil = reference(DrawingTool::Pencil),
+                    pastel = reference(DrawingTool::Pastel);
+  ASSERT_NE(pencil, pastel);
+  // Compared as booleans: a failure would print whole bitmaps.
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup.bmp") == pencil);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup1.bmp") == pencil);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup2.bmp") == pastel);
+  EXPECT_TRUE(ReadWholeFile(k.out / "cup3.bmp") == pastel);
+}
+
+// A receiver that goes away (the program closing) while a picture waits to be shown: the run
+// goes on to its end without waiting, still delivering every picture.
+TEST(BatchHandOver, ReceiverGoneReleasesTheRunNowAndLater) {
+  RunFixture k;
+  const std::vector<std::string> list(3, k.list[2]);
+  RecordedHandOver shared(DrawingTool::Pen);
+  BatchRun run(list, k.out.Path().string(), shared.Callbacks());
+  BatchResult result;
+  DoConv worker(false, [&run, &result] { result = run.Run(); });
+  EXPECT_EQ(shared.receiver.Next().index, 0u);
+  shared.handOver->ReceiverGone();
+  worker.WaitFor();
+  EXPECT_EQ(result.outcome, BatchOutcome::Finished);
+  EXPECT_EQ(result.written, 3u);
+  EXPECT_EQ(shared.receiver.Next().index, 1u);
+  EXPECT_EQ(shared.receiver.Next().index, 2u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolTip>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "job/convert_job.h"
 #include "platform/folder_dialog.h"
 #include "tests/app/main_window_test_util.h"
+#include "tests/batch/too_long_folder.h"
 
 namespace vellumine::widget_test {
 namespace {
@@ -90,15 +93,23 @@ class BatchWindowTest : public MainWindowTest {
     ASSERT_TRUE(out_.isValid());
   }
 
-  TBatchForm& StartWithBatch() {
+  TBatchForm& StartWithBatch(MainWindowHooks hooks = {}) {
     AddSamplePicture();
-    window =
-        std::make_unique<TOldForm>(MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, {}});
+    window = std::make_unique<TOldForm>(
+        MainWindowSetup{Folder(), SettingsPath(), &dialogs, {}, std::move(hooks)});
     ConnectBatchWindow(*window, &folders);
     window->show();
     batch = window->findChild<TBatchForm*>(QStringLiteral("BatchForm"));
     if (batch == nullptr) ADD_FAILURE() << "no batch window after the first show";
     return *batch;
+  }
+
+  // The batch window with six small bitmaps listed and the out folder set.
+  void StartWithSixPhotos() {
+    StartWithBatch();
+    for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
+    AddFolder(photos_.path().toStdString());
+    SetOutFolder(Out());
   }
 
   template <typename T>
@@ -151,8 +162,10 @@ TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.parentWidget(), window.get());
   EXPECT_EQ(form.windowTitle(), "Batch  convert ");
+  // It opens at 157 by 337 and may be made larger, not smaller.
   EXPECT_EQ(form.size(), QSize(157, 337));
-  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_EQ(form.minimumSize(), QSize(157, 337));
+  EXPECT_GT(form.maximumWidth(), 157);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -272,6 +285,70 @@ TEST_F(BatchWindowTest, AddSourceDirectoryListsPicturesOnceAndSetsTheExtent) {
   EXPECT_EQ(ListTexts(), expected);
 }
 
+// Entries wider than the list, removed one by one: the scroll extent is measured again, so that
+// an emptied list has no scroll range left (the relayout of a range without entries never
+// settled).
+TEST_F(BatchWindowTest, RemovingEntriesMeasuresTheListAgain) {
+  TBatchForm& form = StartWithBatch();
+  const std::string longName = std::string(100, 'w');
+  CopyPhoto("chelsea.jpg", longName + "-1.jpg");
+  CopyPhoto("chelsea.jpg", "short-" + longName + ".jpg");
+  AddFolder(photos_.path().toStdString());
+  form.show();
+  QApplication::processEvents();
+  auto* list = static_cast<SourceListBox*>(In<QListWidget>("ListBox1"));
+  ASSERT_EQ(list->count(), 2);
+  const int before = list->HorizontalExtent();
+  ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
+
+  for (const int left : {1, 0}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(list->count(), left);
+    EXPECT_EQ(list->HorizontalExtent(), ListHorizontalExtent(list->fontMetrics(), form.Sources()));
+  }
+  EXPECT_LT(list->HorizontalExtent(), before);
+  EXPECT_EQ(list->HorizontalExtent(), 2);
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+}
+
+// Each entry's tool tip is its whole path; the window can be made wider for long paths.
+TEST_F(BatchWindowTest, EntriesShowTheirWholePathAsTipAndTheWindowCanBeWidened) {
+  TBatchForm& form = StartWithBatch();
+  const std::string name = "a-long-name-" + std::string(60, 'n') + ".jpg";
+  CopyPhoto("chelsea.jpg", name);
+  AddFolder(photos_.path().toStdString());
+  form.show();
+  QApplication::processEvents();
+  auto* list = In<QListWidget>("ListBox1");
+  const QPoint at = list->visualItemRect(list->item(0)).center();
+  QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &tip);
+  EXPECT_EQ(QToolTip::text(), QString::fromStdString(Photo(name)));
+
+  const int narrow = list->viewport()->width();
+  const int range = list->horizontalScrollBar()->maximum();
+  form.resize(500, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(form.size(), QSize(500, 400));
+  EXPECT_EQ(list->viewport()->width() - narrow, 500 - 157);
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), std::max(0, range - (500 - 157)));
+}
+
+// A folder that cannot be read is named under the bar; what could be read is listed.
+TEST_F(BatchWindowTest, FolderThatCannotBeReadIsNamedUnderTheBar) {
+  StartWithBatch();
+  CopyPhoto("chelsea.jpg", "a.jpg");
+  const testing::TooLongFolderChain deep(photos_.path().toStdString());
+  AddFolder(photos_.path().toStdString());
+  EXPECT_EQ(ListTexts(), QStringList{QString::fromStdString(Photo("a.jpg"))});
+  EXPECT_EQ(batch->LastRunText(), QString::fromStdString("cannot read folder " + deep.Unreadable() +
+                                                         ": file name too long"));
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
 TEST_F(BatchWindowTest, SelectOutDirectoryFillsTheOutFolderAndCancelKeepsIt) {
   StartWithBatch();
   folders.answers.push_back(QStringLiteral("/"));
@@ -281,6 +358,23 @@ TEST_F(BatchWindowTest, SelectOutDirectoryFillsTheOutFolderAndCancelKeepsIt) {
   In<QPushButton>("Button1")->click();
   EXPECT_EQ(In<QLineEdit>("Edit1")->text(), "/");
   EXPECT_EQ(folders.titles.back(), "Please select the directory");
+}
+
+TEST_F(BatchWindowTest, EachFolderChooserStartsWhereItLastChoseAndKeepsItForTheNextRun) {
+  StartWithBatch();
+  const std::string root = photos_.path().toStdString();
+  AddFolder(root);
+  folders.answers.push_back(QString::fromStdString(Out()));
+  In<QPushButton>("Button1")->click();
+  folders.answers = {std::nullopt, std::nullopt};
+  In<QPushButton>("Button2")->click();
+  In<QPushButton>("Button1")->click();
+  const QString home = QDir::homePath();
+  EXPECT_EQ(folders.starts, (std::vector<QString>{home, home, QString::fromStdString(root),
+                                                  QString::fromStdString(Out())}));
+  const RememberedFolders nextRun(SettingsPath());
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchSources, ""), root);
+  EXPECT_EQ(nextRun.StartFolder(DialogPlace::BatchOut, ""), Out());
 }
 
 TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
@@ -321,10 +415,10 @@ TEST_F(BatchWindowTest, DeleteKeyAndPopupItemRemoveTheSelectedEntries) {
   EXPECT_EQ(list->count(), 5);
 }
 
-// Deleting entries keeps the extent measured at the last Add; the list box must settle with it
-// (the base class's own scroll range once disagreed and the two hid and showed the scroll bar in
-// turn forever).
-TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
+// Deleting entries measures the extent again from those left; the list box must settle with it
+// (the base class's own scroll range once disagreed with the extent and the two hid and showed
+// the scroll bar in turn forever).
+TEST_F(BatchWindowTest, ListSettlesWithTheExtentOfTheEntriesLeft) {
   TBatchForm& form = StartWithBatch();
   CopyPhoto("chelsea.jpg", "a-very-long-name-wider-than-the-list-box.jpg");
   CopyPhoto("chelsea.jpg", "b.jpg");
@@ -334,16 +428,22 @@ TEST_F(BatchWindowTest, ListSettlesWithAnExtentWiderThanItsEntries) {
   QApplication::processEvents();
   const int extent = list->HorizontalExtent();
   ASSERT_GT(extent, list->viewport()->width());
+  // The long entry is kept first: the extent stays wider than the box with one narrow entry less.
   for (int remaining : {1, 0}) {
     list->selectAll();
-    if (remaining == 1) list->item(1)->setSelected(false);
+    if (remaining == 1) list->item(0)->setSelected(false);
     QTest::keyClick(list, Qt::Key_Delete);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(list->count(), remaining);
-    EXPECT_EQ(list->HorizontalExtent(), extent);
-    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+    if (remaining == 1) {
+      EXPECT_EQ(list->HorizontalExtent(), extent);
+      EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(list->horizontalScrollBar()->maximum(), extent - list->viewport()->width());
+    } else {
+      EXPECT_LT(list->HorizontalExtent(), list->viewport()->width());
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
   }
 }
 
@@ -363,11 +463,52 @@ TEST_F(BatchWindowTest, ClickOrKeyboardMoveOpensTheEntryAndErrorsGoToTheErrorBox
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(window->SourcePicture().Width(), 451);
   EXPECT_TRUE(boxes.errors.empty());
-  QTest::keyClick(list, Qt::Key_Down);
+  Click("Button3");  // " &Convert"
+  const Raster24 sketch = window->SketchPicture();
+  ASSERT_FALSE(sketch.Empty());
+
+  // A picture that cannot be opened leaves both pictures as they were, and the list has the
+  // keys again after the box (here another control had taken them meanwhile; the row is made
+  // current directly, since a key sent to the list would give it the keys anyway).
+  In<QLineEdit>("Edit1")->setFocus();
+  list->setCurrentRow(2);
   EXPECT_EQ(boxes.errors.size(), 1u);
-  EXPECT_EQ(window->SourcePicture().Width(), 451);  // the photograph stays
+  EXPECT_EQ(window->SourcePicture().Width(), 451);
+  EXPECT_EQ(window->SketchPicture().Width(), sketch.Width());
+  EXPECT_TRUE(std::equal(sketch.Data(), sketch.Data() + sketch.ByteCount(),
+                         window->SketchPicture().Data()));
+  EXPECT_EQ(form.focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(window->SourcePicture().Width(), 451);
+  EXPECT_TRUE(window->SketchPicture().Empty());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entryCentre(0));
   EXPECT_EQ(window->SourcePicture().Width(), 600);
+}
+
+// An empty list converts nothing, whatever the out folder, and the bar never turns into a busy
+// indicator (a range of 0 to 0).
+TEST_F(BatchWindowTest, EmptyListConvertsNothingAndSaysSo) {
+  StartWithBatch();
+  auto* bar = In<QProgressBar>("ProgressBar1");
+  In<QPushButton>("Button3")->click();
+  EXPECT_FALSE(batch->IsRunning());
+  EXPECT_EQ(batch->LastRunText(), "The list is empty.");
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_LT(bar->minimum(), bar->maximum());
+
+  // Emptied by the user: "0 of 0", still no busy bar.
+  CopyPhoto("chelsea.jpg", "a.jpg");
+  AddFolder(photos_.path().toStdString());
+  EXPECT_EQ(bar->text(), "0 of 1");
+  auto* list = In<QListWidget>("ListBox1");
+  list->item(0)->setSelected(true);
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(bar->text(), "0 of 0");
+  EXPECT_LT(bar->minimum(), bar->maximum());
+  SetOutFolder(Out());
+  In<QPushButton>("Button3")->click();
+  EXPECT_FALSE(batch->IsRunning());
+  EXPECT_EQ(batch->LastRunText(), "The list is empty.");
 }
 
 TEST_F(BatchWindowTest, MissingOutFolderIsAskedForAndNothingRuns) {
@@ -375,6 +516,7 @@ TEST_F(BatchWindowTest, MissingOutFolderIsAskedForAndNothingRuns) {
   CopyPhoto("chelsea.jpg", "a.jpg");
   AddFolder(photos_.path().toStdString());
   std::ofstream(Out("a-file")) << "x";
+  const QString bar = In<QProgressBar>("ProgressBar1")->text();
   for (const std::string& text : {std::string(), Out("a-file"), Out("missing")}) {
     boxes.messages.clear();
     SetOutFolder(text);
@@ -382,7 +524,7 @@ TEST_F(BatchWindowTest, MissingOutFolderIsAskedForAndNothingRuns) {
     ASSERT_EQ(boxes.messages.size(), 1u) << text;
     EXPECT_EQ(boxes.messages[0], " Import the Out directory,Please!");
     EXPECT_FALSE(batch->IsRunning());
-    EXPECT_EQ(In<QProgressBar>("ProgressBar1")->maximum(), 100);
+    EXPECT_EQ(In<QProgressBar>("ProgressBar1")->text(), bar);
     EXPECT_EQ(Names(Out()), std::vector<std::string>{"a-file"});
   }
 }
@@ -470,6 +612,52 @@ TEST_F(BatchWindowTest, SettingsAreReadAgainWhenEachPictureIsShown) {
   EXPECT_EQ(ReadAll(Out("c.bmp")), pastel);
 }
 
+// With the Freehand tab in front (whose Convert draws a disc), a run still draws every picture
+// as the Automatic tab does, where Brush and Eraser give Pastel.
+TEST_F(BatchWindowTest, RunDrawsAsTheAutomaticTabWhicheverTabIsInFront) {
+  StartWithBatch();
+  CopyPhoto("coffee.bmp", "a.bmp");
+  AddFolder(photos_.path().toStdString());
+  SetOutFolder(Out());
+  const ConvertJob job{Photo("a.bmp"),
+                       Out("reference.bmp"),
+                       SettingsFromControls(kDefaultPrecision, kDefaultLineStep,
+                                            DrawingTool::Pastel, SketchMode::Automatic),
+                       std::nullopt,
+                       TextureLayout::Tile,
+                       PictureFileType::Bitmap};
+  const std::string pastel = ReadAll(RunConvertJob(job));
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);                        // Freehand
+  for (const char* tool : {"RadioButton3", "RadioButton2", "RadioButton5"}) {  // Brush, Eraser
+    QTest::mouseClick(Find<QRadioButton>(tool), Qt::LeftButton);
+    In<QPushButton>("Button3")->click();
+    FinishRun();
+    const std::string written = window->RememberedFileName().toStdString();
+    EXPECT_TRUE(ReadAll(written) == pastel) << tool << " wrote " << written;
+  }
+}
+
+// A stroke on the sketch during a run is refused, and the status bar says why.
+TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
+  int steps = 0;
+  StartWithBatch({[&steps](PictureDocument&, const FreehandInput&) {
+    ++steps;
+    return PictureRect{};
+  }});
+  CopyPhoto("coffee.bmp", "a.bmp");
+  AddFolder(photos_.path().toStdString());
+  SetOutFolder(Out());
+  In<QPushButton>("Button3")->click();
+  // The run cannot end while no event is handled: the result is still to be shown.
+  window->FreehandStep(20, 20);
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
+  FinishRun();
+  window->FreehandStep(20, 20);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.");
+}
+
 TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {
   StartWithBatch();
   CopyPhoto("chelsea.jpg", "a.jpg");
@@ -493,24 +681,23 @@ TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {
   EXPECT_FALSE(window->Document().Busy());
   EXPECT_TRUE(In<QPushButton>("Button2")->isEnabled());
 
-  // The next run goes on from the bar's position.
-  std::ofstream(Photo("b.jpg"), std::ios::trunc) << "";
+  // Once the picture is mended, the next run goes on with it: no second copy of a.jpg, and the
+  // bar counts the two pictures left.
   fs::copy_file(FixturePath("chelsea.jpg"), Photo("b.jpg"), fs::copy_options::overwrite_existing);
   QSignalSpy positions(bar, &QProgressBar::valueChanged);
   In<QPushButton>("Button3")->click();
+  EXPECT_EQ(batch->LastRunText(), "Continuing with picture 2 of 3");
+  EXPECT_EQ(bar->maximum(), 2);
   FinishRun();
   std::vector<int> values;
   for (const QList<QVariant>& signal : positions) values.push_back(signal[0].toInt());
-  EXPECT_EQ(values, (std::vector<int>{2, 3, 0}));  // 3 is the maximum: the last step holds there
-  EXPECT_EQ(Names(Out()), (std::vector<std::string>{"a.jpg", "a0.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(Names(Out()), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
 }
 
 // What "the list and the out folder cannot be edited" means during a run, and the stop button.
 TEST_F(BatchWindowTest, StopButtonEndsTheRunAfterTheCurrentPictureAndNothingIsEditedMeanwhile) {
-  StartWithBatch();
-  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
-  AddFolder(photos_.path().toStdString());
-  SetOutFolder(Out());
+  StartWithSixPhotos();
   auto* list = In<QListWidget>("ListBox1");
   auto* button = In<QPushButton>("Button3");
   button->click();
@@ -530,14 +717,70 @@ TEST_F(BatchWindowTest, StopButtonEndsTheRunAfterTheCurrentPictureAndNothingIsEd
   EXPECT_FALSE(button->isEnabled());
   FinishRun();
   EXPECT_EQ(Names(Out()), (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
-  EXPECT_TRUE(batch->LastRunText().startsWith("Stopped by you"));
-  EXPECT_EQ(In<QProgressBar>("ProgressBar1")->value(), 2);
+  EXPECT_EQ(batch->LastRunText(), "Stopped by you after 2 of 6.");
+  auto* bar = In<QProgressBar>("ProgressBar1");
+  EXPECT_EQ(bar->text(), "2 of 6");
   EXPECT_EQ(button->text(), "&Convert All");
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(In<QPushButton>("Button2")->isEnabled());
   EXPECT_FALSE(In<QLineEdit>("Edit1")->isReadOnly());
   EXPECT_FALSE(window->Document().Busy());
+
+  // Convert All again: the run goes on with the third picture, its bar from 0 of the four left.
+  button->click();
+  EXPECT_EQ(batch->LastRunText(), "Continuing with picture 3 of 6");
+  EXPECT_EQ(bar->text(), "0 of 4");
+  FinishRun();
+  EXPECT_EQ(Names(Out()),
+            (std::vector<std::string>{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp"}));
+  EXPECT_EQ(batch->LastRunText(), "4 sketches written.");
+  // Finished: the next run starts over.
+  button->click();
+  EXPECT_EQ(batch->LastRunText(), "");
+  EXPECT_EQ(bar->maximum(), 6);
+  FinishRun();
+  EXPECT_EQ(Names(Out()).size(), 12u);
 }
+
+// After a stop, a changed list or out folder is converted from its first picture.
+class ChangeAfterStop : public BatchWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChangeAfterStop, StartsOverFromTheFirstPicture) {
+  const bool changeList = GetParam();
+  StartWithSixPhotos();
+  auto* button = In<QPushButton>("Button3");
+  button->click();
+  ASSERT_TRUE(WaitUntil([&] { return Written(Out("p1.bmp")); }));
+  button->click();
+  FinishRun();
+  ASSERT_EQ(Names(Out()), (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
+
+  auto* list = In<QListWidget>("ListBox1");
+  auto* bar = In<QProgressBar>("ProgressBar1");
+  std::string out = Out();
+  if (changeList) {
+    list->item(5)->setSelected(true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(bar->text(), "0 of 5");  // not "2 of 6" for a list of five
+  } else {
+    out = Out("other");
+    fs::create_directory(out);
+    SetOutFolder(out);
+  }
+  button->click();
+  EXPECT_EQ(batch->LastRunText(), "");
+  EXPECT_EQ(bar->maximum(), changeList ? 5 : 6);
+  FinishRun();
+  EXPECT_EQ(Names(out).size(), changeList ? 7u : 6u);
+  if (changeList) {
+    EXPECT_TRUE(fs::exists(Out("p00.bmp")));  // p0.bmp existed: numbered
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListOrOutFolder, ChangeAfterStop, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "ListChanged" : "OutFolderChanged";
+                         });
 
 // Closing the main window, or destroying it, during a run: the run ends after the current
 // picture, before close returns; every file left is whole.
@@ -545,10 +788,7 @@ class CloseDuringRun : public BatchWindowTest, public ::testing::WithParamInterf
 
 TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
   const bool destroy = GetParam();
-  StartWithBatch();
-  for (const char* name : kSixPhotos) CopyPhoto("coffee.bmp", name);
-  AddFolder(photos_.path().toStdString());
-  SetOutFolder(Out());
+  StartWithSixPhotos();
   In<QPushButton>("Button3")->click();
   ASSERT_TRUE(WaitUntil([&] { return Written(Out("p1.bmp")); }));
   if (destroy) {

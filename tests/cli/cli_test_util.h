@@ -74,4 +74,11 @@ inline CommandResult RunProgram(const std::string& program,
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
 }
 
+// The bytes of a JPEG file cut halfway through its scan data (after its start-of-scan marker).
+inline std::string CutInsideScanData(const std::string& jpeg) {
+  const std::size_t scan = jpeg.find("\xFF\xDA");
+  if (scan == std::string::npos) throw std::runtime_error("no scan data");
+  return jpeg.substr(0, (scan + jpeg.size()) / 2);
+}
+
 }  // namespace vellumine::testing

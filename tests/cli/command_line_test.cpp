@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"TextureEmpty", {"--texture", "", "a.jpg", "b.jpg"}},
                       BadCase{"UnknownOption", {"--colour", "a.jpg", "b.jpg"}},
                       BadCase{"LineWithoutValue", {"a.jpg", "b.jpg", "--line"}},
-                      BadCase{"PhotoEmpty", {"", "b.jpg"}}),
+                      BadCase{"PhotoEmpty", {"", "b.jpg"}},
+                      BadCase{"GifSizeZero", {"--animate", "3", "--gif-size", "0", "a.jpg", "b"}},
+                      BadCase{"GifSizeAbove10", {"--animate=3", "--gif-size=11", "a.jpg", "b"}},
+                      BadCase{"GifSizeWithoutAnimate", {"--gif-size", "5", "a.jpg", "b.jpg"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CommandLine, OutputTypeFollowsTheExtension) {

@@ -1,5 +1,6 @@
 // Runs the vellumine-convert executable as a script would and checks what it leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "formats/bmp.h"
 #include "tests/cli/cli_test_util.h"
@@ -170,6 +171,97 @@ TEST(ConvertCommand, RefusesOutputNamesThatNameAFolder) {
   }
   EXPECT_EQ(folder.EntryCount(), 1);
   EXPECT_TRUE(std::filesystem::is_empty(folder / "dir"));
+}
+
+// The GIF of a growing sketch passes the same output checks as a sketch: never over the photograph
+// or the texture (a link to them is not written through), never a hidden file for a folder name.
+TEST(ConvertCommand, AnimateRefusesWhatASketchRefuses) {
+  TemporaryFolder folder;
+  const std::string jpeg = ReadWholeFile(Fixture("chelsea.jpg"));
+  const std::string bmp = ReadWholeFile(Fixture("coffee.bmp"));
+  testing::WriteWholeFile(folder / "photo.jpg", jpeg);
+  testing::WriteWholeFile(folder / "paper.bmp", bmp);
+  std::filesystem::create_directory(folder / "dir");
+  std::filesystem::create_symlink("photo.jpg", folder / "photo.gif");
+  std::filesystem::create_symlink("paper.bmp", folder / "paper.gif");
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{folder / "photo.jpg", folder / "photo.gif"}, " itself"},
+      {{folder / "photo.jpg", folder / "photo"}, " itself"},  // ".gif" appended
+      {{"--texture", folder / "paper.bmp", folder / "photo.jpg", folder / "paper.gif"}, " itself"},
+      {{folder / "photo.jpg", folder / "dir/"}, "names a folder"},
+      {{folder / "photo.jpg", folder / "dir/.."}, "names a folder"},
+  };
+  for (const auto& [files, reason] : refused) {
+    std::vector<std::string> arguments = {"--animate", "2", "--gif-size", "1"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const CommandResult run = Convert(folder, arguments);
+    EXPECT_EQ(run.status, 1) << files.back();
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadWholeFile(folder / "photo.jpg"), jpeg);
+  EXPECT_EQ(ReadWholeFile(folder / "paper.bmp"), bmp);
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "dir"));
+  EXPECT_EQ(folder.EntryCount(), 5);
+}
+
+TEST(ConvertCommand, GifSizeOutsideOneToTenOrWithoutAnimateIsAUsageError) {
+  TemporaryFolder folder;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--animate", "2", "--gif-size", "0"},
+        std::vector<std::string>{"--gif-size", "5"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {Fixture("coffee.bmp"), folder / "out.gif"});
+    const CommandResult run = Convert(folder, arguments);
+    EXPECT_EQ(run.status, 2) << options.size();
+    EXPECT_NE(run.err.find("--gif-size"), std::string::npos) << run.err;
+  }
+  EXPECT_NE(Convert(folder, {"--help"}).out.find("1 to 10"), std::string::npos);
+  EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+// A named pipe under a photograph's or a texture's name is refused at once (it used to wait for a
+// writer for good); a bitmap in a folder named like a JPEG is read as the bitmap it is.
+TEST(ConvertCommand, PictureTypeAndKindComeFromTheFileItself) {
+  TemporaryFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe.jpg").c_str(), 0600), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{folder / "pipe.jpg", folder / "out.bmp"},
+        std::vector<std::string>{"--texture", folder / "pipe.jpg", Fixture("coffee.bmp"),
+                                 folder / "out.bmp"},
+        std::vector<std::string>{"--animate", "2", folder / "pipe.jpg", folder / "out.gif"}}) {
+    const CommandResult run = Convert(folder, arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vellumine-convert: " + (folder / "pipe.jpg") + ": not a regular file\n");
+  }
+  std::filesystem::create_directory(folder / "Holiday.jpg");
+  std::filesystem::copy_file(Fixture("coffee.bmp"), folder / "Holiday.jpg/cup.bmp");
+  const CommandResult cup = Convert(folder, {folder / "Holiday.jpg/cup.bmp", folder / "cup"});
+  EXPECT_EQ(cup.status, 0) << cup.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "cup.bmp"));
+  EXPECT_EQ(folder.EntryCount(), 3);
+}
+
+// A JPEG cut inside its scan data is converted as viewers show it, and said so on standard error.
+TEST(ConvertCommand, IncompletePhotographIsConvertedWithAWarning) {
+  TemporaryFolder folder;
+  testing::WriteWholeFile(folder / "cut.jpg",
+                          testing::CutInsideScanData(ReadWholeFile(Fixture("chelsea.jpg"))));
+  const std::string warning = "vellumine-convert: " + (folder / "cut.jpg") +
+                              ": warning: incomplete picture: its data " +
+                              "ends early, the missing part is grey\n";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{folder / "cut.jpg", folder / "streamed.jpg"},
+        std::vector<std::string>{"--tool", "brush", folder / "cut.jpg", folder / "whole.bmp"},
+        std::vector<std::string>{"--animate", "1", folder / "cut.jpg", folder / "grow.gif"},
+        std::vector<std::string>{"--texture", folder / "cut.jpg", Fixture("coffee.bmp"),
+                                 folder / "paper.bmp"}}) {
+    const CommandResult run = Convert(folder, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, warning) << arguments.back();
+    EXPECT_TRUE(std::filesystem::exists(arguments.back())) << arguments.back();
+  }
+  const CommandResult whole = Convert(folder, {Fixture("chelsea.jpg"), folder / "whole.jpg"});
+  EXPECT_EQ(whole.err, "");
 }
 
 }  // namespace

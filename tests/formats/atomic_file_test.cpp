@@ -116,6 +116,42 @@ TEST(AtomicFile, NamedTemporaryWhenUnnamedOnesAreNotAllowed) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
 }
 
+// A file put under a free name holds no name at all until it is finished (nothing but, in the
+// named way, its hidden temporary), then takes the first name that nothing has when it is put in
+// place: a name made meanwhile by another program, or a dangling link, is skipped, never replaced.
+TEST(AtomicFile, FreeNameIsTakenOnlyWhenFinishedAndNeverReplaces) {
+  for (const bool unnamed : {true, false}) {
+    TempDir dir;
+    const ScopedUnnamed allowed(unnamed);
+    WriteBytes(dir.File("a.bin"), kOld);
+    std::filesystem::create_symlink("nowhere", dir.File("a1.bin"));
+    std::vector<std::string> asked;
+    const std::vector<std::string> names = {"a.bin", "a1.bin", "a2.bin", "a3.bin"};
+    AtomicFile file(WriteTarget(dir.File("a.bin"), [&] {
+      // The chooser is asked only at Commit; another program takes a2.bin just as it is chosen.
+      asked.push_back(names[asked.size()]);
+      if (asked.back() == "a2.bin") WriteBytes(dir.File("a2.bin"), kOld);
+      return dir.File(asked.back());
+    }));
+    file.Write("new", 3);
+    std::vector<std::string> before = dir.Entries();
+    if (!unnamed) {
+      ASSERT_EQ(before.size(), 3u);
+      EXPECT_TRUE(before.front().starts_with(".a.bin.")) << before.front();
+      before.erase(before.begin());
+    }
+    EXPECT_EQ(before, (std::vector<std::string>{"a.bin", "a1.bin"}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(file.Commit(), dir.File("a3.bin"));
+    EXPECT_EQ(asked, names);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.bin", "a1.bin", "a2.bin", "a3.bin"}));
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), kOld);
+    EXPECT_EQ(ReadBytes(dir.File("a2.bin")), kOld);
+    EXPECT_EQ(ReadBytes(dir.File("a3.bin")), (Bytes{'n', 'e', 'w'}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("a1.bin")));
+  }
+}
+
 // A symbolic link is written through to the file it names, in that file's folder; the link stays.
 TEST(AtomicFile, WritesThroughSymbolicLinks) {
   TempDir dir;

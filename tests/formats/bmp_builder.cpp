@@ -81,13 +81,15 @@ Bytes BuildBmp(const TestBitmapRecipe& s) {
     PutU32(out, 22, std::uint32_t(s.height));
     PutU16(out, 26, s.planes);
     PutU16(out, 28, s.bitsPerPixel);
+  }
+  if (s.headerSize >= 40) {
     PutU32(out, 30, s.compression);
     PutU32(out, 34, std::uint32_t(s.pixels.size()));
     PutU32(out, 38, 2835);
     PutU32(out, 42, 2835);
     PutU32(out, 46, s.colorsUsed);
   }
-  if (s.headerSize >= 52) {
+  if (s.headerSize >= 52 && s.headerSize != 64) {
     const std::size_t inHeader = s.headerSize == 52 ? 3 : 4;
     for (std::size_t i = 0; i < s.masks.size() && i < inHeader; ++i)
       PutU32(out, 14 + 40 + 4 * i, s.masks[i]);
@@ -238,6 +240,36 @@ std::vector<BmpVariant> BmpVariants() {
   s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
   add("Bpp8Core", s, kPalettePicture);
 
+  // Palettes shorter than the header says, cut by the start of the pixel data: an OS/2 1.x
+  // file (whose palette is always full-sized by the book) and a 40-byte header declaring 256.
+  s = {};
+  s.headerSize = 12;
+  s.bitsPerPixel = 8;
+  s.palette = kVariantPalette;
+  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 8, false);
+  add("Bpp8CoreShortPalette", s, kPalettePicture);
+
+  s.headerSize = 40;
+  add("Bpp8PaletteCutByPixelData", s, kPalettePicture);
+
+  // OS/2 2.x headers: 64 bytes, or only their first 16; 4-byte palette entries.
+  s.headerSize = 64;
+  s.colorsUsed = 6;
+  add("Bpp8Os2V2", s, kPalettePicture);
+
+  s = {};
+  s.headerSize = 16;
+  s.bitsPerPixel = 4;
+  s.palette = kVariantPalette + std::string(10, 'K');
+  s.pixels = EncodeIndexed(kPalettePicture, kVariantPalette, 4, false);
+  add("Bpp4Os2V2Short", s, kPalettePicture);
+
+  s = {};
+  s.headerSize = 16;
+  s.bitsPerPixel = 24;
+  s.pixels = EncodeBgr(kPalettePicture, 3, false);
+  add("Bpp24Os2V2Short", s, kPalettePicture);
+
   s = {};
   s.bitsPerPixel = 24;
   s.pixels = EncodeBgr(kPalettePicture, 3, false);
@@ -323,6 +355,9 @@ std::vector<BmpVariant> BmpVariants() {
               1, 2, 0, 1};       // W, end of bitmap
   add("Rle8", s, {"YYYYW", "WGBYY", "RRRKK"});
 
+  s.headerSize = 64;  // the same runs under an OS/2 2.x header
+  add("Rle8Os2V2", s, {"YYYYW", "WGBYY", "RRRKK"});
+
   s = {};
   s.bitsPerPixel = 4;
   s.compression = 2;
@@ -351,6 +386,34 @@ std::vector<BmpVariant> BmpVariants() {
               0, 7,    0x12, 0x51, 0x20, 0x30,  // absolute K W B K W Y R
               0, 0,    0,    1};                // end of line, end of bitmap
   add("Rle4RunsCutAtRowEnd", s, {"YYYYY", "KWBKW", "RGRGR"});
+
+  // Absolute runs of odd length: RLE4 runs of 3, 5, 7 and 9 pixels take 2, 3, 4 and 5 bytes
+  // (the last one's low half unused), each run padded to an even count of bytes.
+  s = {};
+  s.width = 9;
+  s.bitsPerPixel = 4;
+  s.compression = 2;
+  s.palette = kVariantPalette;
+  s.colorsUsed = 6;
+  s.pixels = {0, 5,    0x12, 0x51, 0x20, 0,              // K W B K W, 3 bytes + pad
+              0, 3,    0x34, 0x50,                       // R G B, 2 bytes
+              1, 0x20, 0,    0,                          // W, end of line
+              0, 9,    0x01, 0x23, 0x45, 0x01, 0x20, 0,  // Y K W R G B Y K W, 5 bytes + pad
+              0, 0,                                      // end of line
+              0, 7,    0x54, 0x32, 0x10, 0x50,           // B G R W K Y B, 4 bytes
+              2, 0x43, 0,    1};                         // G R, end of bitmap
+  add("Rle4OddAbsoluteRuns", s, {"BGRWKYBGR", "YKWRGBYKW", "KWBKWRGBW"});
+
+  s.width = 7;
+  s.bitsPerPixel = 8;
+  s.compression = 1;
+  s.pixels = {0, 3, 3, 4, 5, 0,              // R G B + pad
+              0, 4, 0, 1, 2, 3, 0, 0,        // Y K W R, end of line
+              0, 7, 5, 4, 3, 2, 1, 0, 5, 0,  // B G R W K Y B + pad
+              0, 0,                          // end of line
+              0, 5, 1, 1, 2, 2, 3, 0,        // K K W W R + pad
+              2, 4, 0, 1};                   // G G, end of bitmap
+  add("Rle8OddAbsoluteRuns", s, {"KKWWRGG", "BGRWKYB", "RGBYKWR"});
   return cases;
 }
 

@@ -29,7 +29,7 @@ Rows Letters(const Raster24& picture);
 // A recipe for a test bitmap: every header field, the palette, masks and pixel bytes, some of
 // them wrong on purpose.
 struct TestBitmapRecipe {
-  std::uint32_t headerSize = 40;                 // the layout written: 12, 40, 52, ..., 124
+  std::uint32_t headerSize = 40;  // the layout written: 12, 16 and 64 (OS/2 2.x), 40, 52, ...
   std::optional<std::uint32_t> headerSizeField;  // what the header claims, when it lies
   std::int32_t width = 5;
   std::int32_t height = 3;  // negative: top-down
@@ -44,8 +44,8 @@ struct TestBitmapRecipe {
   Bytes pixels;
 };
 
-// The file: headers, masks (inside headers of 52 bytes and more, else after the header),
-// palette (3-byte entries after a core header, else 4), gap, pixels.
+// The file: headers, masks (inside the 52-byte and longer Windows headers, else after the
+// header), palette (3-byte entries after a core header, else 4), gap, pixels.
 Bytes BuildBmp(const TestBitmapRecipe& spec);
 
 // Pixel data of uncompressed rows, each padded to 4 bytes, bottom row first unless topDown.

@@ -126,9 +126,14 @@ std::vector<DamagedCase> DamagedCases() {
   add("CutInInfoHeader", Bytes(valid.begin(), valid.begin() + 30), "truncated file");
   add("CutInPixels", Bytes(valid.begin(), valid.end() - 1), "truncated file");
   {
+    // The pixel data starts after five colours: the palette is cut there, and the picture's
+    // sixth colour is no longer in it.
     TestBitmapRecipe s = Valid8();
-    s.pixelOffset = 54 + 6 * 4 - 1;  // palette reaches into the pixel data
-    addSpec("PaletteOverlapsPixels", s, "palette of 6 colours overlaps the pixel data");
+    s.headerSize = 12;
+    s.palette = "YKWRG";
+    addSpec("IndexPastAPaletteCutByThePixelData", s, "bad palette index 5 in row 2");
+    s.palette.clear();
+    addSpec("NoRoomForThePalette", s, "palette missing");
   }
   {
     Bytes cut = BuildBmp(Valid8());
@@ -152,8 +157,26 @@ std::vector<DamagedCase> DamagedCases() {
   addSpec("BitDepth16InCoreHeader",
           with(Valid24(), [](TestBitmapRecipe& s) { s.headerSize = 12, s.bitsPerPixel = 16; }),
           "unsupported bit depth 16");
-  addSpec("CompressionJpeg", with(Valid24(), [](TestBitmapRecipe& s) { s.compression = 4; }),
-          "unsupported compression 4");
+  // Kinds of bitmap this decoder does not read are named in words.
+  for (const std::uint32_t compression : {4u, 5u})
+    addSpec("HoldsAJpegOrPng" + std::to_string(compression),
+            with(Valid24(),
+                 [&](TestBitmapRecipe& s) { s.compression = compression, s.bitsPerPixel = 0; }),
+            "a bitmap holding a JPEG or PNG picture is not supported");
+  addSpec("Os2V2Huffman",
+          with(Valid24(),
+               [](TestBitmapRecipe& s) {
+                 s.headerSize = 64, s.compression = 3, s.bitsPerPixel = 1, s.palette = "KW";
+               }),
+          "a Huffman-coded OS/2 bitmap is not supported");
+  addSpec("Os2V2Rle24",
+          with(Valid24(), [](TestBitmapRecipe& s) { s.headerSize = 64, s.compression = 4; }),
+          "a 24-bit RLE OS/2 bitmap is not supported");
+  addSpec("Os2V2AlphaBitFields",
+          with(Valid24(), [](TestBitmapRecipe& s) { s.headerSize = 64, s.compression = 6; }),
+          "unsupported compression 6");
+  addSpec("CompressionUnknown", with(Valid24(), [](TestBitmapRecipe& s) { s.compression = 9; }),
+          "unsupported compression 9");
   addSpec("Rle8At4Bits",
           with(Valid8(), [](TestBitmapRecipe& s) { s.compression = 1, s.bitsPerPixel = 4; }),
           "RLE8 compression needs 8 bits per pixel, not 4");

@@ -1,13 +1,36 @@
 #include "formats/gif.h"
 
+#include <dlfcn.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/picture_error.h"
 #include "tests/formats/test_files.h"
+
+// giflib's EGifPutLine, failing on demand as giflib does when it runs out of memory: the
+// countdown reaches 0 at the line that fails (a negative countdown never fails).
+namespace {
+std::atomic<int> linesUntilOutOfMemory{-1};
+}  // namespace
+
+extern "C" int EGifPutLine(GifFileType* gif, GifPixelType* line, int length) {
+  using PutLine = int (*)(GifFileType*, GifPixelType*, int);
+  static const auto real = reinterpret_cast<PutLine>(dlsym(RTLD_NEXT, "EGifPutLine"));
+  int left = linesUntilOutOfMemory.load();
+  while (left >= 0 && !linesUntilOutOfMemory.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) {
+    gif->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
+    return GIF_ERROR;
+  }
+  return real(gif, line, length);
+}
 
 namespace vellumine {
 namespace {
@@ -32,6 +55,7 @@ GifFrames FramesOf(const std::vector<Raster24>& frames) {
 struct ParsedGif {
   int width = 0, height = 0;
   std::vector<int> transparentIndices;
+  std::vector<bool> opaqueWhite;  // per frame: whether entry 216 of its table is white
   int frames = 0;
 };
 
@@ -65,9 +89,14 @@ ParsedGif ParseBlocks(const Bytes& file) {
     EXPECT_EQ(word(), parsed.width);
     EXPECT_EQ(word(), parsed.height);
     expectBytes({0x87}, "image descriptor flags");
+    // Entry 216 is black, or white in a frame that writes white over a drawn pixel.
+    parsed.opaqueWhite.push_back(at + 3 * 216 < file.size() && file[at + 3 * 216] == 255);
     for (int i = 0; i < 256; ++i) {
       const int r = i < 216 ? i / 36 : 0, g = i < 216 ? i / 6 % 6 : 0, b = i < 216 ? i % 6 : 0;
-      expectBytes({51 * r, 51 * g, 51 * b}, "local colour table");
+      if (i == 216 && parsed.opaqueWhite.back())
+        expectBytes({255, 255, 255}, "opaque white");
+      else
+        expectBytes({51 * r, 51 * g, 51 * b}, "local colour table");
     }
     expectBytes({0x08}, "LZW minimum code size");
     for (int size = byte(); size > 0; size = byte()) at += std::size_t(size);
@@ -112,14 +141,18 @@ TEST(WebPalette, ChannelLevelsFollowTheRoundingRule) {
 }
 
 // Two 5 x 4 frames at full size: every block and field, and the indices a decoder reads back.
-// The second frame erases (whitens) a line that the first drew: the GIF keeps the line.
-TEST(AnimatedGif, TwoFramesHaveEveryFieldAndKeepEarlierLinesUnderWhite) {
+// The first frame draws a line; the second keeps part of it, erases the rest (opaque white, its
+// table's entry 216 white), and colours the bottom-left corner, which stays opaque: the
+// transparent index is white's in both frames.
+TEST(AnimatedGif, EachFrameShowsItsPictureAndErasedPixelsAreOpaqueWhite) {
   Raster24 first(5, 4), second(5, 4);
   Set(first, 1, 1, 0, 0, 0);  // a black line across row 1
   Set(first, 2, 1, 0, 0, 0);
   Set(first, 3, 1, 250, 250, 250);  // grey 250: level 4
-  Set(second, 0, 3, 252, 10, 120);  // the bottom-left corner: transparent index of frame 2
+  Set(second, 1, 1, 0, 0, 0);       // (2, 1) and (3, 1) erased
+  Set(second, 0, 3, 252, 10, 120);  // the bottom-left corner
   Set(second, 4, 0, 60, 160, 210);
+  Set(second, 3, 2, 253, 254, 252);  // near-white is white: over white it stays see-through
   TempDir dir;
   const std::string path = dir.File("two.gif");
   int progressCalls = 0;
@@ -133,13 +166,83 @@ TEST(AnimatedGif, TwoFramesHaveEveryFieldAndKeepEarlierLinesUnderWhite) {
   EXPECT_EQ(parsed.width, 5);
   EXPECT_EQ(parsed.height, 4);
   ASSERT_EQ(parsed.frames, 2);
-  EXPECT_EQ(parsed.transparentIndices, (std::vector<int>{215, 36 * 5 + 0 + 2}));
+  EXPECT_EQ(parsed.transparentIndices, (std::vector<int>{215, 215}));
+  EXPECT_EQ(parsed.opaqueWhite, (std::vector<bool>{false, true}));
 
-  const std::uint8_t W = 215, K = 0, G = 36 * 4 + 6 * 4 + 4, C = 36 * 5 + 2, B = 36 * 1 + 6 * 3 + 4;
+  const std::uint8_t W = 215, O = 216, K = 0, G = 36 * 4 + 6 * 4 + 4, C = 36 * 5 + 2,
+                     B = 36 * 1 + 6 * 3 + 4;
   const std::vector<std::vector<std::uint8_t>> expected = {
       {W, W, W, W, W, /**/ W, K, K, G, W, /**/ W, W, W, W, W, /**/ W, W, W, W, W},
-      {W, W, W, W, B, /**/ W, K, K, G, W, /**/ W, W, W, W, W, /**/ C, W, W, W, W}};
+      {W, W, W, W, B, /**/ W, K, O, O, W, /**/ W, W, W, W, W, /**/ C, W, W, W, W}};
   EXPECT_EQ(DecodeIndices(path), expected);
+}
+
+// Strokes that only add to a white sheet give the file the writer gave before white could be
+// opaque: strokes-without-erasing.gif was written then from these three frames.
+TEST(AnimatedGif, StrokesWithoutErasingGiveTheEarlierFile) {
+  std::vector<Raster24> frames;
+  Raster24 sheet(12, 9);
+  const auto square = [&](int left, int top, int size, std::uint8_t red, std::uint8_t green,
+                          std::uint8_t blue) {
+    for (int y = top; y < top + size; ++y)
+      for (int x = left; x < left + size; ++x) Set(sheet, x, y, red, green, blue);
+    frames.push_back(sheet);
+  };
+  square(1, 1, 4, 0, 0, 0);
+  square(3, 3, 5, 200, 30, 0);
+  square(8, 0, 3, 250, 250, 250);
+  TempDir dir;
+  WriteAnimatedGif(dir.File("strokes.gif"), FramesOf(frames), 12, 9);
+  EXPECT_TRUE(ReadBytes(dir.File("strokes.gif")) ==
+              ReadBytes(formats_test::FixturePath("strokes-without-erasing.gif")));
+}
+
+// Frames of different pictures and sizes, and empty ones: each GIF frame shows only its own
+// picture, whatever the frames before showed; white where the frame before showed a drawn pixel
+// is opaque, white over white (and an empty picture over white) see-through.
+TEST(AnimatedGif, AnotherPictureOrAnEmptyOneReplacesTheFrameBefore) {
+  Raster24 photo(4, 2), other(2, 1);
+  for (int x = 0; x < 4; ++x) Set(photo, x, 0, 0, 0, 0);  // top row black
+  Set(other, 1, 0, 0, 0, 255);                            // right half blue
+  const std::uint8_t W = 215, O = 216, K = 0, U = 5;
+  const struct {
+    const char* name;
+    std::vector<Raster24> frames;
+    std::vector<std::vector<std::uint8_t>> indices;  // 4 x 2 each
+    std::vector<bool> opaqueWhite;
+  } cases[] = {
+      {"another photograph",
+       {photo, other},
+       {{K, K, K, K, W, W, W, W}, {O, O, U, U, W, W, U, U}},
+       {false, true}},
+      {"an empty picture",
+       {photo, Raster24()},
+       {{K, K, K, K, W, W, W, W}, {O, O, O, O, W, W, W, W}},
+       {false, true}},
+      {"white after opaque white",
+       {photo, Raster24(4, 2), Raster24(4, 2)},
+       {{K, K, K, K, W, W, W, W}, {O, O, O, O, W, W, W, W}, {W, W, W, W, W, W, W, W}},
+       {false, true, false}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteAnimatedGif(dir.File("a.gif"), FramesOf(c.frames), 4, 2);
+    EXPECT_EQ(DecodeIndices(dir.File("a.gif")), c.indices) << c.name;
+    EXPECT_EQ(ParseBlocks(ReadBytes(dir.File("a.gif"))).opaqueWhite, c.opaqueWhite) << c.name;
+  }
+}
+
+// A sketch on paper: no pixel is white, so nothing is see-through, whatever the corner's colour.
+TEST(AnimatedGif, APaperTextureStaysOpaque) {
+  Raster24 paper(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) Set(paper, x, y, 230, 220, 190);
+  TempDir dir;
+  WriteAnimatedGif(dir.File("paper.gif"), FramesOf({paper, paper}), 6, 5);
+  const ParsedGif parsed = ParseBlocks(ReadBytes(dir.File("paper.gif")));
+  EXPECT_EQ(parsed.transparentIndices, (std::vector<int>{215, 215}));
+  for (const auto& frame : DecodeIndices(dir.File("paper.gif")))
+    for (std::uint8_t index : frame) EXPECT_EQ(index, WebPaletteIndex(230, 220, 190));
 }
 
 // Frames scaled to half size by nearest pixel: column x takes frame column x * 9 / 4.
@@ -191,34 +294,140 @@ TEST(AnimatedGif, FailuresLeaveNoFileAndKeepAnExistingOne) {
   }
 }
 
-// WriteAnimatedGif keeps its working picture as palette indices; it must give the same file as
-// drawing every frame over a white raster and adding that raster. Random frames of several
-// sizes (the sketch changing size between frames), with white, near-white and level-edge values,
-// written at full size, reduced, enlarged and stretched.
-TEST(AnimatedGif, IndexedWorkingPictureGivesTheFileOfTheDrawnRaster) {
+// `frame` scaled to width x height the plain way: each pixel takes the frame's pixel at column
+// x * frameWidth / width, row y * frameHeight / height; an empty frame gives white.
+Raster24 ScaledByNearestPixel(const Raster24& frame, int width, int height) {
+  Raster24 scaled(width, height);
+  if (frame.Empty()) return scaled;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      std::memcpy(scaled.Row(y) + 3 * x,
+                  frame.Row(y * frame.Height() / height) + 3 * (x * frame.Width() / width), 3);
+  return scaled;
+}
+
+// WriteAnimatedGif encodes each frame as it scales it, over the indices of the frame before; it
+// must give the file of scaling each frame and adding it with AddGifFrame. Random frames of
+// several sizes (the sketch changing size between frames, an empty one), with white, near-white
+// and level-edge values, written at full size, reduced, enlarged and stretched.
+TEST(AnimatedGif, EncodingWhileScalingGivesTheFileOfThePlainWay) {
   std::mt19937 random(3);
   const std::uint8_t values[] = {0, 47, 48, 200, 201, 251, 252, 254, 255, 255, 255, 255};
   std::vector<Raster24> frames;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     Raster24 frame(i == 2 ? 17 : 23, i == 2 ? 9 : 13);
+    if (i == 4) frame = Raster24();
     for (int y = 0; y < frame.Height(); ++y)
       for (int x = 0; x < frame.Width(); ++x)
         Set(frame, x, y, values[random() % 12], values[random() % 12], values[random() % 12]);
     frames.push_back(frame);
   }
-  const struct { int width, height; } sizes[] = {{23, 13}, {11, 6}, {40, 29}, {23, 30}, {1, 1}};
+  const struct {
+    int width, height;
+  } sizes[] = {{23, 13}, {11, 6}, {40, 29}, {23, 30}, {1, 1}, {67, 3}};
   for (const auto& size : sizes) {
     TempDir dir;
     WriteAnimatedGif(dir.File("fast.gif"), FramesOf(frames), size.width, size.height);
     AnimatedGif reference(dir.File("reference.gif"), size.width, size.height);
-    Raster24 working(size.width, size.height);
-    for (const Raster24& frame : frames) {
-      DrawFrameOver(frame, working);
-      reference.AddGifFrame(working, true);
-    }
+    for (const Raster24& frame : frames)
+      reference.AddGifFrame(ScaledByNearestPixel(frame, size.width, size.height));
     reference.Commit();
     EXPECT_TRUE(ReadBytes(dir.File("fast.gif")) == ReadBytes(dir.File("reference.gif")))
         << size.width << "x" << size.height;
+  }
+}
+
+// giflib failing for another cause than a write (out of memory) puts no file in place: a new
+// name stays free, an existing file keeps its bytes, and no temporary file is left; on one
+// thread and with frames encoded side by side.
+TEST(AnimatedGif, AGiflibFailureThatIsNotAWriteErrorPutsNothingInPlace) {
+  const std::vector<Raster24> frames(3, formats_test::PatternPicture(40, 30));
+  for (int threads : {1, 3})
+    for (int failingLine : {0, 29, 45}) {
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, line " << failingLine);
+        TempDir dir;
+        if (existing) formats_test::WriteBytes(dir.File("a.gif"), {1, 2, 3});
+        linesUntilOutOfMemory = failingLine;
+        try {
+          WriteAnimatedGif(dir.File("a.gif"), FramesOf(frames), 40, 30, {}, threads);
+          ADD_FAILURE() << "no failure";
+        } catch (const PictureFileError& error) {
+          EXPECT_EQ(error.Reason(), LowerFirstLetter(GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM)));
+        }
+        linesUntilOutOfMemory = -1;
+        if (existing) {
+          EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.gif"}) << failingLine;
+          EXPECT_EQ(ReadBytes(dir.File("a.gif")), (Bytes{1, 2, 3})) << failingLine;
+        } else {
+          EXPECT_TRUE(dir.Entries().empty()) << failingLine;
+        }
+      }
+    }
+}
+
+// Frames encoded side by side give the single-threaded writer's file byte for byte, for any
+// number of threads and frames (fewer frames than threads, many more), with erasing, another
+// picture size and empty frames among them; progress counts every frame in order.
+TEST(AnimatedGif, FramesEncodedSideBySideGiveTheSameFile) {
+  std::mt19937 random(11);
+  std::vector<Raster24> frames;
+  Raster24 sheet(31, 23);
+  for (int i = 0; i < 9; ++i) {
+    if (i == 5) frames.push_back(Raster24());
+    if (i == 6) sheet = Raster24(12, 40);
+    for (int n = 0; n < 6; ++n) {
+      const int x0 = int(random() % unsigned(sheet.Width())),
+                y0 = int(random() % unsigned(sheet.Height()));
+      const std::uint8_t grey = random() % 3 == 0 ? 255 : std::uint8_t(random());
+      for (int y = y0; y < std::min(sheet.Height(), y0 + 6); ++y)
+        for (int x = x0; x < std::min(sheet.Width(), x0 + 8); ++x)
+          Set(sheet, x, y, grey, std::uint8_t(grey / 2), 255);
+    }
+    frames.push_back(sheet);
+  }
+  for (const int count : {1, 2, 5, int(frames.size())}) {
+    const std::vector<Raster24> some(frames.begin(), frames.begin() + count);
+    TempDir dir;
+    WriteAnimatedGif(dir.File("one.gif"), FramesOf(some), 29, 25, {}, 1);
+    for (const int threads : {2, 3, 8}) {
+      int done = 0;
+      WriteAnimatedGif(
+          dir.File("side.gif"), FramesOf(some), 29, 25,
+          [&](int n, int total) {
+            EXPECT_EQ(n, ++done);
+            EXPECT_EQ(total, count);
+          },
+          threads);
+      EXPECT_EQ(done, count);
+      EXPECT_TRUE(ReadBytes(dir.File("side.gif")) == ReadBytes(dir.File("one.gif")))
+          << count << " frames on " << threads << " threads";
+    }
+  }
+}
+
+// What the progress report or the frames throw ends the writing side by side: the workers stop,
+// the error reaches the caller, and no file is left.
+TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
+  const std::vector<Raster24> frames(6, formats_test::PatternPicture(50, 40));
+  for (const int failAt : {1, 3, 6}) {
+    TempDir dir;
+    EXPECT_THROW(WriteAnimatedGif(
+                     dir.File("a.gif"), FramesOf(frames), 50, 40,
+                     [failAt](int done, int) {
+                       if (done == failAt) throw std::runtime_error("cancelled");
+                     },
+                     3),
+                 std::runtime_error);
+    EXPECT_TRUE(dir.Entries().empty()) << failAt;
+    const GifFrames failing{6, [&](const GifFrameVisitor& visit) {
+                              for (int i = 0; i < 6; ++i) {
+                                if (i == failAt - 1) throw std::runtime_error("unreadable");
+                                visit(i, frames[std::size_t(i)]);
+                              }
+                            }};
+    EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failing, 50, 40, {}, 3), std::runtime_error);
+    EXPECT_TRUE(dir.Entries().empty()) << failAt;
   }
 }
 

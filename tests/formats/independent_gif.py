@@ -2,9 +2,10 @@
 """Checks animated GIFs written by write_gif_frames against the writing rules, independently:
 the blocks are parsed here byte by byte, each frame's palette indices are decoded by Pillow
 (from a one-frame GIF cut out of the file) and compared with the indices the rules give:
-a white working raster never cleared, each frame drawn over it scaled by nearest pixel with
-its white pixels left out, every pixel mapped to 36 ((R+3)//51) + 6 ((G+3)//51) + (B+3)//51,
-the transparent index that of the bottom-left pixel."""
+each frame scaled to the GIF's size by nearest pixel, every pixel mapped to
+36 ((R+3)//51) + 6 ((G+3)//51) + (B+3)//51; white (215) over a pixel that the frame before
+showed in a colour is written as 216, whose entry in that frame's colour table is white instead
+of black; the transparent index is 215 in every frame."""
 import io
 import os
 import random
@@ -44,16 +45,19 @@ def web_index(pixel):
 
 
 def expected_frames(frames, width, height):
-    working = [WHITE] * (width * height)
+    """Per frame: the indices, and whether its table's entry 216 is white."""
+    shown = [215] * (width * height)  # what the frame before showed, as written
     result = []
     for fw, fh, pixels in frames:
+        indices = []
         for y in range(height):
             for x in range(width):
-                p = pixels[(y * fh // height) * fw + x * fw // width]
-                if p != WHITE:
-                    working[y * width + x] = p
-        indices = [web_index(p) for p in working]
-        result.append((indices, indices[(height - 1) * width]))
+                index = web_index(pixels[(y * fh // height) * fw + x * fw // width]) if pixels else 215
+                if index == 215 and shown[y * width + x] < 215:
+                    index = 216
+                indices.append(index)
+        shown = indices
+        result.append((indices, 216 in indices))
     return result
 
 
@@ -79,7 +83,8 @@ class Reader:
 
 
 def parse(data, width, height):
-    """Checks every fixed field; returns per frame (transparent index, one-frame GIF bytes)."""
+    """Checks every fixed field; returns per frame (whether entry 216 of its table is white,
+    one-frame GIF bytes)."""
     r = Reader(data)
     r.expect(b"GIF89a", "header")
     screen = r.take(7)
@@ -87,26 +92,28 @@ def parse(data, width, height):
         raise AssertionError("logical screen descriptor %r" % screen)
     table = bytes(c for i in range(256) for c in (
         (51 * (i // 36), 51 * (i // 6 % 6), 51 * (i % 6)) if i < 216 else (0, 0, 0)))
+    white_table = table[:3 * 216] + b"\xff\xff\xff" + table[3 * 217:]
     frames = []
     while data[r.at] != 0x3B:
         start = r.at
         if not frames:
             r.expect(b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", "looping block")
         image_start = r.at
-        r.expect(b"\x21\xf9\x04\x01\x1e\x00", "graphic control extension")
-        transparent = r.take(1)[0]
-        r.expect(b"\x00\x2c\x00\x00\x00\x00", "image descriptor")
+        r.expect(b"\x21\xf9\x04\x01\x1e\x00\xd7\x00", "graphic control extension")
+        r.expect(b"\x2c\x00\x00\x00\x00", "image descriptor")
         if (r.word(), r.word()) != (width, height):
             raise AssertionError("frame size")
         r.expect(b"\x87", "image descriptor flags")
-        r.expect(table, "local colour table")
+        local = r.take(len(table))
+        if local not in (table, white_table):
+            raise AssertionError("local colour table at %d" % (r.at - len(table)))
         r.expect(b"\x08", "LZW minimum code size")
         while True:
             size = r.take(1)[0]
             if size == 0:
                 break
             r.take(size)
-        frames.append((transparent, data[:13] + data[image_start:r.at] + b"\x3b"))
+        frames.append((local == white_table, data[:13] + data[image_start:r.at] + b"\x3b"))
     r.expect(b"\x3b", "trailer")
     if r.at != len(data):
         raise AssertionError("bytes after the trailer")
@@ -114,11 +121,12 @@ def parse(data, width, height):
 
 
 def check(tool, folder, rng, case):
+    """Writes one random animation; returns how many of its frames use opaque white."""
     width, height = rng.randint(1, 40), rng.randint(1, 30)
     size = rng.choice([10, 10, 5, 3, 7, 10])
     gif_w, gif_h = (width + 1) * size // 10, (height + 1) * size // 10
     if gif_w == 0 or gif_h == 0:
-        return
+        return 0
     frames, paths, pixels = [], [], None
     for i in range(rng.randint(1, 4)):
         if rng.random() < 0.15:  # the sketch changed size between strokes
@@ -135,22 +143,24 @@ def check(tool, folder, rng, case):
     expected = expected_frames(frames, gif_w, gif_h)
     if len(parsed) != len(expected):
         raise AssertionError("case %d: %d frames, expected %d" % (case, len(parsed), len(expected)))
-    for i, ((transparent, single), (indices, corner)) in enumerate(zip(parsed, expected)):
-        if transparent != corner:
-            raise AssertionError("case %d frame %d: transparent %d, expected %d" % (case, i, transparent, corner))
+    for i, ((white_216, single), (indices, uses_216)) in enumerate(zip(parsed, expected)):
+        if white_216 != uses_216:
+            raise AssertionError("case %d frame %d: entry 216 %s" % (case, i, "white" if white_216 else "black"))
         image = Image.open(io.BytesIO(single))
         image.load()
         if image.mode != "P" or list(image.getdata()) != indices:
             raise AssertionError("case %d frame %d: decoded indices differ" % (case, i))
+    return sum(uses_216 for _, uses_216 in expected)
 
 
 def main():
     tool, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(1234)
-    for case in range(60):
-        check(tool, folder, rng, case)
-    print("60 GIFs match the rules")
+    opaque_white = sum(check(tool, folder, rng, case) for case in range(60))
+    if opaque_white == 0:
+        raise AssertionError("no frame wrote white over a drawn pixel: the cases miss the rule")
+    print("60 GIFs match the rules (%d frames with opaque white)" % opaque_white)
 
 
 if __name__ == "__main__":

@@ -100,6 +100,18 @@ Bytes WithFrameSize(Bytes file, int width, int height) {
   throw std::runtime_error("no start of frame");
 }
 
+// The file with its start of frame turned into marker `marker` (0xC0 baseline, 0xC1 extended,
+// 0xC3 lossless, ...) with `precision` bits a sample.
+Bytes WithFrameKind(Bytes file, std::uint8_t marker, int precision) {
+  for (const Segment& s : HeaderSegments(file))
+    if (IsStartOfFrame(s.marker)) {
+      file[s.offset + 1] = marker;
+      file[s.offset + 4] = std::uint8_t(precision);
+      return file;
+    }
+  throw std::runtime_error("no start of frame");
+}
+
 std::string ReadReason(const std::string& path) {
   try {
     ReadJpeg(path);
@@ -291,6 +303,16 @@ std::vector<BadJpegCase> BadJpegCases() {
        "picture too large: 20000 x 20000"},
       {"ZeroHeight", [](const TempDir& d) { return Put(d, WithFrameSize(Chelsea(), 451, 0)); },
        "empty picture"},
+      // Kinds of JPEG that libjpeg does not decode are named in words.
+      {"TwelveBit", [](const TempDir& d) { return Put(d, WithFrameKind(Chelsea(), 0xC1, 12)); },
+       "12-bit JPEG is not supported"},
+      {"Lossless", [](const TempDir& d) { return Put(d, WithFrameKind(Chelsea(), 0xC3, 8)); },
+       "lossless JPEG is not supported"},
+      {"LosslessArithmetic",
+       [](const TempDir& d) { return Put(d, WithFrameKind(Chelsea(), 0xCB, 8)); },
+       "lossless JPEG is not supported"},
+      {"Hierarchical", [](const TempDir& d) { return Put(d, WithFrameKind(Chelsea(), 0xC5, 8)); },
+       "hierarchical JPEG is not supported"},
   };
 }
 

@@ -1,7 +1,10 @@
 #include "formats/picture_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "formats/bmp.h"
@@ -18,6 +21,8 @@ namespace {
 using formats_test::FixturePath;
 using formats_test::TempDir;
 
+constexpr std::array<std::uint8_t, 2> kStartOfScan = {0xFF, 0xDA};
+
 struct OpenCase {
   const char* path;
   bool jpeg;
@@ -27,7 +32,7 @@ struct OpenCase {
 
 class OpenTests : public ::testing::TestWithParam<OpenCase> {};
 
-TEST_P(OpenTests, SearchTheWholePathIgnoringCase) {
+TEST_P(OpenTests, LookAtTheNamesEndingIgnoringCase) {
   EXPECT_EQ(PassesJpegOpenTest(GetParam().path), GetParam().jpeg);
   EXPECT_EQ(PassesBitmapOpenTest(GetParam().path), GetParam().bitmap);
 }
@@ -36,8 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, OpenTests,
     ::testing::Values(OpenCase{"photo.jpg", true, false}, OpenCase{"photo.JPEG", true, false},
                       OpenCase{"photo.Jpeg", true, false}, OpenCase{".Jpeg", true, false},
-                      OpenCase{"x.jPg.txt", true, false}, OpenCase{"scans.jpg/a.bmp", true, true},
-                      OpenCase{"/home/a.BMP", false, true}, OpenCase{"a.bmpx", false, true},
+                      OpenCase{"x.jPg.txt", false, false}, OpenCase{"scans.jpg/a.bmp", false, true},
+                      OpenCase{"Holiday.bmp/cup.JPG", true, false},
+                      OpenCase{"a.bmp.jpg", true, false}, OpenCase{"photo.jpg/", false, false},
+                      OpenCase{"/home/a.BMP", false, true}, OpenCase{"a.bmpx", false, false},
                       OpenCase{"photo.jpe", false, false}, OpenCase{"photojpg", false, false},
                       OpenCase{"image.png", false, false}, OpenCase{"", false, false}),
     [](const auto& row) { return testing::CaseNameOfPath(row.param.path); });
@@ -70,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"a.JPG", PictureFileType::Jpeg, "a.JPG"},
                       SaveCase{"a.Jpg", PictureFileType::Jpeg, "a.Jpg"},
                       SaveCase{"a.jpg", PictureFileType::Bitmap, "a.jpg.bmp"},
-                      SaveCase{"x.bmp/scan", PictureFileType::Bitmap, "x.bmp/scan"},
+                      SaveCase{"x.bmp/scan", PictureFileType::Bitmap, "x.bmp/scan.bmp"},
+                      SaveCase{"a.jpg.bmp", PictureFileType::Jpeg, "a.jpg.bmp.jpg"},
                       SaveCase{"a.Bmp", PictureFileType::Bitmap, "a.Bmp"},
                       SaveCase{"b", PictureFileType::Metafile, "b.wmf"},
                       SaveCase{"b.emf", PictureFileType::Metafile, "b.emf.wmf"},
@@ -102,17 +110,71 @@ TEST(ReadPicture, ChoosesTheReaderByThePath) {
   EXPECT_FALSE(ReadPicture(dir.File("missing.png")).has_value());
 }
 
-TEST(ReadPicture, BitmapInAFolderNamedLikeAJpegFailsAsJpeg) {
+TEST(ReadPicture, BitmapInAFolderNamedLikeAJpegIsReadAsABitmap) {
   TempDir dir;
-  std::filesystem::create_directory(dir.File("scans.jpg"));
-  const std::string path = dir.File("scans.jpg/a.bmp");
+  std::filesystem::create_directory(dir.File("Holiday.jpg"));
+  const std::string path = dir.File("Holiday.jpg/cup.bmp");
   std::filesystem::copy_file(FixturePath("coffee.bmp"), path);
-  try {
-    ReadPicture(path);
-    FAIL() << "read";
-  } catch (const PictureFileError& error) {
-    EXPECT_EQ(error.Reason(), "not a JPEG file");
-    EXPECT_EQ(error.Path(), path);
+  const auto cup = ReadPicture(path);
+  ASSERT_TRUE(cup.has_value());
+  EXPECT_TRUE(*cup == ReadBmp(FixturePath("coffee.bmp")));
+}
+
+// A named pipe, a folder or a device under a picture's name is refused at once, never waited on
+// (a pipe without a writer would hold up the reader for good).
+TEST(ReadPicture, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.jpg"));
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.File("pipe.jpg"), "not a regular file"},
+      {dir.File("pipe.bmp"), "not a regular file"},
+      {"/dev/null.jpg", "no such file or directory"},
+      {dir.File("folder.jpg"), "is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      ReadPicture(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const PictureFileError& error) {
+      EXPECT_EQ(error.Path(), path);
+      EXPECT_EQ(error.Reason(), reason) << path;
+    }
+  }
+  std::filesystem::create_symlink("/dev/zero", dir.File("device.jpg"));
+  EXPECT_THROW(ReadPicture(dir.File("device.jpg")), PictureFileError);
+  EXPECT_THROW(ReadJpegSize(dir.File("pipe.jpg")), PictureFileError);
+  EXPECT_FALSE(ReadBmpSize(dir.File("pipe.bmp")).has_value());
+}
+
+// A JPEG cut inside its scan data is read as libjpeg fills it in, and noted as incomplete; a
+// whole file, or a bitmap, is not.
+TEST(ReadPicture, NotesAJpegWhoseDataEndsEarly) {
+  TempDir dir;
+  const formats_test::Bytes whole = formats_test::ReadBytes(FixturePath("chelsea.jpg"));
+  const std::size_t scan = std::size_t(
+      std::search(whole.begin(), whole.end(), kStartOfScan.begin(), kStartOfScan.end()) -
+      whole.begin());
+  ASSERT_LT(scan, whole.size());
+  formats_test::WriteBytes(
+      dir.File("cut.jpg"),
+      formats_test::Bytes(whole.begin(), whole.begin() + (scan + whole.size()) / 2));
+  PictureReadNotes notes;
+  const auto cut = ReadPicture(dir.File("cut.jpg"), &notes);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(notes.incomplete);
+  const Raster24 full = ReadJpeg(FixturePath("chelsea.jpg"));
+  EXPECT_EQ(cut->Width(), full.Width());
+  EXPECT_EQ(cut->Height(), full.Height());
+  // The last row is libjpeg's grey.
+  const std::uint8_t* lastRow = cut->Row(cut->Height() - 1);
+  EXPECT_TRUE(std::all_of(lastRow, lastRow + 3 * cut->Width(),
+                          [&](std::uint8_t v) { return v == lastRow[0]; }));
+
+  for (const char* name : {"chelsea.jpg", "coffee.bmp"}) {
+    ASSERT_TRUE(ReadPicture(FixturePath(name), &notes).has_value());
+    EXPECT_FALSE(notes.incomplete) << name;
   }
 }
 

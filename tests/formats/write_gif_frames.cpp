@@ -1,5 +1,6 @@
 // Test helper: writes binary PPM frames as an animated GIF with WriteAnimatedGif.
-// Usage: write_gif_frames OUTPUT.gif WIDTH HEIGHT FRAME.ppm...
+// Usage: write_gif_frames [--threads N] OUTPUT.gif WIDTH HEIGHT FRAME.ppm...
+// (N: the writer's threads, 1 for the single-threaded writer; by default one per core)
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -31,8 +32,15 @@ vellumine::Raster24 ReadPpm(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int threads = 0;
+  if (argc > 2 && std::string(argv[1]) == "--threads") {
+    threads = std::stoi(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: write_gif_frames OUTPUT.gif WIDTH HEIGHT FRAME.ppm...\n");
+    std::fprintf(stderr,
+                 "usage: write_gif_frames [--threads N] OUTPUT.gif WIDTH HEIGHT FRAME.ppm...\n");
     return 2;
   }
   try {
@@ -42,7 +50,8 @@ int main(int argc, char** argv) {
                                         for (std::size_t i = 0; i < paths.size(); ++i)
                                           visit(int(i), ReadPpm(paths[i]));
                                       }};
-    vellumine::WriteAnimatedGif(argv[1], frames, std::stoi(argv[2]), std::stoi(argv[3]));
+    vellumine::WriteAnimatedGif(argv[1], frames, std::stoi(argv[2]), std::stoi(argv[3]), {},
+                                threads);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -20,6 +20,7 @@
 #include "freehand/frmAnimate.h"
 #include "tests/app/main_window_test_util.h"
 #include "tests/engine/engine_test_util.h"
+#include "tests/platform/contrast.h"
 
 namespace vellumine::widget_test {
 namespace {
@@ -32,6 +33,7 @@ class FramesWindowTest : public MainWindowTest {
  protected:
   struct ComposerCall {
     QWidget* owner;
+    QWidget* centreOn;
     QString path;
   };
 
@@ -41,10 +43,10 @@ class FramesWindowTest : public MainWindowTest {
     Start();
     window->OpenPicture(File("photo.bmp"));
     ASSERT_TRUE(boxes.errors.empty());
-    frames = std::make_unique<TAnimateForm>(
-        AnimateFormSetup{window.get(), &dialogs, [this](QWidget* owner, const QString& path) {
-                           composerCalls.push_back({owner, path});
-                         }});
+    frames = std::make_unique<TAnimateForm>(AnimateFormSetup{
+        window.get(), &dialogs, [this](QWidget* owner, QWidget* centreOn, const QString& path) {
+          composerCalls.push_back({owner, centreOn, path});
+        }});
     ConnectFramesWindow(*window, *frames);
   }
   void TearDown() override { frames.reset(); }
@@ -90,9 +92,9 @@ class FramesWindowTest : public MainWindowTest {
     ASSERT_EQ(List()->count(), int(copies.size()));
     for (int i = 0; i < int(copies.size()); ++i) {
       EXPECT_TRUE(frames->Frames().Frame(i) == copies[std::size_t(i)]) << "frame " << i;
-      EXPECT_EQ(frames->Thumbnail(i), SeeThroughPicture(copies[std::size_t(i)], 73, 72))
+      EXPECT_EQ(frames->Thumbnail(i), FramePicture(copies[std::size_t(i)], 73, 72))
           << "thumbnail " << i;
-      EXPECT_EQ(frames->Preview(i), SeeThroughPicture(copies[std::size_t(i)], 193, 153))
+      EXPECT_EQ(frames->Preview(i), FramePicture(copies[std::size_t(i)], 193, 153))
           << "preview " << i;
     }
   }
@@ -140,7 +142,10 @@ TEST_F(FramesWindowTest, ThreeStrokesGiveThreeFramesWithTheSketchSize) {
   }
 }
 
-TEST_F(FramesWindowTest, RowsShowTheThumbnailSeeThroughAndTheirNumber) {
+// The 401 x 301 sketch keeps its proportions in the 73 x 72 box: 73 x 55, centred (rows 13 to
+// 67 of the row), drawn on white.
+TEST_F(FramesWindowTest, RowsShowTheSketchOnWhiteInItsProportionsAndTheirNumber) {
+  frames->SetStyle(UiStyle::DeepBlue);  // rows of a colour that tells white from them
   RecordThree();
   List()->setCurrentRow(-1);
   List()->scrollToTop();
@@ -148,18 +153,52 @@ TEST_F(FramesWindowTest, RowsShowTheThumbnailSeeThroughAndTheirNumber) {
   List()->viewport()->render(&shown);
   // Right of the thumbnails (which end at 93) the rows show their background.
   const QColor background = shown.pixelColor(96, 40);
-  // Row 1 (0 .. 81): the thumbnail at (20, 5), 73 x 72; the blue square covers its top left.
-  EXPECT_EQ(shown.pixelColor(20 + 10, 5 + 10), QColor(200, 0, 0));
-  // White sketch pixels let the list's background through.
-  EXPECT_EQ(shown.pixelColor(20 + 60, 5 + 60), background);
-  // Row 3 (164 .. 245): the erased part of the first square is see-through there too.
-  EXPECT_EQ(shown.pixelColor(20 + 20, 164 + 5 + 20), background);
+  ASSERT_NE(background, QColor(Qt::white));
+  // Row 1 (0 .. 81): the blue square at the sketch's top left, white sketch pixels white.
+  EXPECT_EQ(shown.pixelColor(20 + 2, 13 + 2), QColor(200, 0, 0));
+  EXPECT_EQ(shown.pixelColor(20 + 60, 13 + 40), QColor(Qt::white));
+  // Above and below the sketch the box shows the row's background: it is not stretched.
+  EXPECT_EQ(shown.pixelColor(20 + 60, 11), background);
+  EXPECT_EQ(shown.pixelColor(20 + 60, 69), background);
+  EXPECT_EQ(shown.pixelColor(20 + 60, 13), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(20 + 60, 67), QColor(Qt::white));
+  // Row 3 (164 .. 245): the erased part of the first square is white.
+  EXPECT_EQ(shown.pixelColor(20 + 15, 164 + 13 + 15), QColor(Qt::white));
   // Left of the thumbnails only the row numbers are drawn.
   bool numberDrawn = false;
   for (int y = 164 + 20; y < 164 + 40; ++y)
     for (int x = 2; x < 20; ++x) numberDrawn = numberDrawn || shown.pixelColor(x, y) != background;
   EXPECT_TRUE(numberDrawn);
+
+  // The preview keeps the proportions too: 193 x 145 in its 193 x 153 box.
+  frames->show();
+  frames->Timer1Timer();
+  EXPECT_EQ(frames->PreviewPicture().size(), QSize(193, 145));
 }
+
+// In every style the row numbers reach the contrast of text against their row, plain and
+// selected, and a sketch's white shows white, not the list's colour.
+class FramesWindowStyleTest : public FramesWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FramesWindowStyleTest, RowNumbersAreReadableAndWhiteShowsWhite) {
+  frames->SetStyle(*UiStyleFromIndex(GetParam()));
+  TickRecord(true);
+  Stroke(0, 0, 10, {0, 0, 0});
+  Stroke(20, 20, 10, {0, 0, 0});
+  List()->setCurrentRow(1);
+  List()->scrollToTop();
+  QImage shown(List()->viewport()->size(), QImage::Format_RGB32);
+  List()->viewport()->render(&shown);
+  for (int row : {0, 1}) {
+    const int top = row * TAnimateForm::kRowHeight;
+    const double number = contrast::TextContrast(shown, QRect(0, top + 18, 20, 26));
+    EXPECT_GE(number, contrast::kTextContrast) << (row == 0 ? "plain" : "selected") << " row";
+    EXPECT_EQ(shown.pixelColor(20 + 60, top + 13 + 40), QColor(Qt::white));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, FramesWindowStyleTest, ::testing::Range(0, kUiStyleCount),
+                         [](const auto& row) { return std::string(kUiStyleNames[row.param]); });
 
 TEST_F(FramesWindowTest, DeletingARowRenumbersTheRestAndKeepsTheirFrames) {
   std::vector<Raster24> copies = RecordThree();
@@ -290,23 +329,22 @@ DecodedGif ReadGif(const std::string& path) {
   return decoded;
 }
 
-// The palette indices of the GIF frames that `copies` make at width x height: each frame drawn
-// over the one before by nearest pixel, white left out, on a white start.
+// The palette indices of the GIF frames that `copies` make at width x height: each frame scaled
+// by nearest pixel and mapped; white is 216 where the frame before showed a colour.
 std::vector<std::vector<GifByteType>> ExpectedIndices(const std::vector<Raster24>& copies,
                                                       int width, int height) {
-  std::vector<Bgr> working(std::size_t(width * height), testing::Grey(255));
+  std::vector<GifByteType> shown(std::size_t(width * height), 215);
   std::vector<std::vector<GifByteType>> indices;
   for (const Raster24& frame : copies) {
-    std::vector<GifByteType> frameIndices;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        Bgr& pixel = working[std::size_t(y * width + x)];
         const Bgr from =
             testing::PixelAt(frame, x * frame.Width() / width, y * frame.Height() / height);
-        if (from != testing::Grey(255)) pixel = from;
-        frameIndices.push_back(WebPaletteIndex(pixel.r, pixel.g, pixel.b));
+        const int index = WebPaletteIndex(from.r, from.g, from.b);
+        GifByteType& at = shown[std::size_t(y * width + x)];
+        at = GifByteType(index == 215 && at < 215 ? 216 : index);
       }
-    indices.push_back(std::move(frameIndices));
+    indices.push_back(shown);
   }
   return indices;
 }
@@ -331,19 +369,28 @@ TEST_F(FramesWindowTest, SaveAnimateWritesTheFramesAtTheChosenSize) {
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[1].fileName, QPath("drawing.gif"));
   EXPECT_FALSE(QFileInfo::exists(QPath("drawing.gif")));
+
+  // The dialog starts at home the first time, and in the folder chosen last ever after.
+  EXPECT_EQ(dialogs.shown[0].initialDir, QDir::homePath());
+  EXPECT_EQ(dialogs.shown[1].initialDir + "/", QString::fromStdString(Folder()));
+  EXPECT_EQ(RememberedFolders(SettingsPath()).StartFolder(DialogPlace::SaveAnimation, "") + "/",
+            Folder());
 }
 
-TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {
+// No frame or a zero size is told in words before any dialog; a file error after it. Every box
+// belongs to the frames window, and the file is left alone.
+TEST_F(FramesWindowTest, GifFailuresAreToldOnTheFramesWindowAndLeaveTheFileAlone) {
   const struct {
     const char* name;
     int strokes;
     int size;
-    std::string path;
-    const char* message;  // nullptr: the file system's message, whatever it says
+    std::vector<const char*> buttons;
+    std::string path;     // what the save dialog answers; empty: no dialog is expected
+    const char* message;  // a message box's words; nullptr: one error box, the file system's
   } cases[] = {
-      {"no frame", 0, 10, "old.gif", kNoGifFrameMessage},
-      {"zero size", 2, 0, "old.gif", kZeroGifSizeMessage},
-      {"missing folder", 2, 10, "missing/a.gif", nullptr},
+      {"no frame", 0, 10, {"Button2", "suiButton1"}, "", kNoFramesToSave},
+      {"zero size", 2, 0, {"Button2", "suiButton1"}, "", kGifSizeIsZero},
+      {"missing folder", 2, 10, {"Button2"}, "missing/a.gif", nullptr},
   };
   {
     QFile old(QPath("old.gif"));
@@ -356,13 +403,24 @@ TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {
     TickRecord(true);
     for (int i = 0; i < c.strokes; ++i) Stroke(10 * i, 0, 5, {0, 0, 0});
     SetSize(c.size);
+    boxes.messages.clear();
     boxes.errors.clear();
-    dialogs.answers.push_back(PictureDialogAnswer{QPath(c.path), 1});
-    QTest::mouseClick(FindInFrames<QPushButton>("Button2"), Qt::LeftButton);
-    ASSERT_EQ(boxes.errors.size(), 1u);
+    boxes.owners.clear();
+    dialogs.shown.clear();
+    if (!c.path.empty()) dialogs.answers.push_back(PictureDialogAnswer{QPath(c.path), 1});
+    for (const char* button : c.buttons)
+      QTest::mouseClick(FindInFrames<QPushButton>(button), Qt::LeftButton);
+    EXPECT_TRUE(composerCalls.empty());
+    EXPECT_EQ(dialogs.shown.size(), c.path.empty() ? 0u : 1u);
     if (c.message) {
-      EXPECT_EQ(boxes.errors[0], QString::fromLatin1(c.message));
+      EXPECT_EQ(boxes.messages,
+                std::vector<QString>(c.buttons.size(), QString::fromLatin1(c.message)));
+      EXPECT_TRUE(boxes.errors.empty());
+    } else {
+      EXPECT_TRUE(boxes.messages.empty());
+      EXPECT_EQ(boxes.errors.size(), 1u);
     }
+    EXPECT_EQ(boxes.owners, std::vector<QWidget*>(c.buttons.size(), frames.get()));
     EXPECT_EQ(frames->Frames().Count(), c.strokes);
     QFile old(QPath("old.gif"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -372,56 +430,75 @@ TEST_F(FramesWindowTest, GifFailuresAreShownAndLeaveTheFileAlone) {
   }
 }
 
+// After another photograph is opened the sketch view is empty: the GIF size follows the last
+// recorded frame, and the frames can still be saved.
+TEST_F(FramesWindowTest, WithTheSketchViewEmptyTheSizeFollowsTheLastFrame) {
+  const std::vector<Raster24> copies = RecordThree();
+  WriteBmp(File("small.bmp"), testing::Filled(60, 40, testing::Grey(90)));
+  window->OpenPicture(File("small.bmp"));
+  ASSERT_TRUE(window->SketchPicture().Empty());
+  SetSize(5);
+  EXPECT_EQ(LabelText("Label1") + "*" + LabelText("Label3"), QStringLiteral("200*150"));
+  dialogs.answers.push_back(PictureDialogAnswer{QPath("after.gif"), 1});
+  frames->SpeedButton2Click();
+  EXPECT_TRUE(ReadGif(File("after.gif")).frames == ExpectedIndices(copies, 200, 150));
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
 TEST_F(FramesWindowTest, MailToWritesSketchGifThenOpensTheComposer) {
   std::vector<Raster24> copies = RecordThree();
   for (int time = 0; time < 2; ++time) {
     QTest::mouseClick(FindInFrames<QPushButton>("suiButton1"), Qt::LeftButton);
     ASSERT_EQ(composerCalls.size(), std::size_t(time + 1));
     EXPECT_EQ(composerCalls.back().owner, frames.get());
+    EXPECT_EQ(composerCalls.back().centreOn, window.get()) << "centred on the main window";
     EXPECT_EQ(composerCalls.back().path, QPath("sketch.gif"));
     EXPECT_TRUE(ReadGif(File("sketch.gif")).frames == ExpectedIndices(copies, 401, 301));
     // The second time overwrites it with four frames.
     copies.push_back(Stroke(0, 250, 40, {0, 0, 0}));
   }
   EXPECT_TRUE(boxes.errors.empty());
-
-  // A GIF that cannot be written opens no composer.
-  frames->ClearFrames();
-  QTest::mouseClick(FindInFrames<QPushButton>("suiButton1"), Qt::LeftButton);
-  EXPECT_EQ(composerCalls.size(), 2u);
-  ASSERT_EQ(boxes.errors.size(), 1u);
-  EXPECT_EQ(boxes.errors[0], QString::fromLatin1(kNoGifFrameMessage));
 }
 
-TEST(SeeThroughPicture, ScalesByNearestPixelAndLeavesWhiteOut) {
-  // A 4 x 2 frame: black, white, red, blue on top; grey below.
+TEST(FramePicture, KeepsTheProportionsAndScalesByNearestPixel) {
+  const struct {
+    int frameWidth, frameHeight, boxWidth, boxHeight, width, height;
+  } sizes[] = {{401, 301, 73, 72, 73, 55}, {401, 301, 193, 153, 193, 145},
+               {300, 401, 73, 72, 54, 72}, {2, 2, 73, 72, 72, 72},
+               {1000, 1, 73, 72, 73, 1},   {1, 1000, 193, 153, 1, 153},
+               {0, 5, 73, 72, 0, 0}};
+  for (const auto& c : sizes)
+    EXPECT_EQ(FittedSize(c.frameWidth, c.frameHeight, c.boxWidth, c.boxHeight),
+              QSize(c.width, c.height))
+        << c.frameWidth << " x " << c.frameHeight << " in " << c.boxWidth << " x " << c.boxHeight;
+
+  // A 4 x 2 frame: black, white, red, blue on top; grey 254 below. White stays white (opaque).
   Raster24 frame(4, 2);
   const Bgr top[] = {{0, 0, 0}, testing::Grey(255), {0, 0, 255}, {255, 0, 0}};
   for (int x = 0; x < 4; ++x) {
     testing::SetPixel(frame, x, 0, top[x]);
     testing::SetPixel(frame, x, 1, testing::Grey(254));
   }
+  const QRgb K = qRgb(0, 0, 0), W = qRgb(255, 255, 255), R = qRgb(255, 0, 0), B = qRgb(0, 0, 255),
+             G = qRgb(254, 254, 254);
   const struct {
-    int width, height;
-    std::vector<QRgb> expected;  // row by row; 0 is see-through
+    int boxWidth, boxHeight;
+    std::vector<QRgb> expected;  // row by row
   } cases[] = {
-      {4, 1, {qRgb(0, 0, 0), 0, qRgb(255, 0, 0), qRgb(0, 0, 255)}},
-      {2, 2, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(254, 254, 254), qRgb(254, 254, 254)}},
-      {8,
-       1,
-       {qRgb(0, 0, 0), qRgb(0, 0, 0), 0, 0, qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255),
-        qRgb(0, 0, 255)}},
+      {4, 9, {K, W, R, B, G, G, G, G}},
+      {2, 1, {K, R}},
+      {8, 4, {K, K, W, W, R, R, B, B, K, K, W, W, R, R, B, B,
+              G, G, G, G, G, G, G, G, G, G, G, G, G, G, G, G}},
   };
   for (const auto& c : cases) {
-    const QImage picture = SeeThroughPicture(frame, c.width, c.height);
-    ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+    const QImage picture = FramePicture(frame, c.boxWidth, c.boxHeight);
     std::vector<QRgb> got;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) got.push_back(picture.pixel(x, y));
-    EXPECT_EQ(got, c.expected) << c.width << " x " << c.height;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) got.push_back(picture.pixel(x, y));
+    EXPECT_EQ(got, c.expected) << c.boxWidth << " x " << c.boxHeight;
   }
-  const QImage empty = SeeThroughPicture(Raster24(), 3, 2);
-  EXPECT_EQ(empty.pixel(1, 1), 0u);
+  EXPECT_TRUE(FramePicture(Raster24(), 3, 2).isNull());
 }
 
 }  // namespace

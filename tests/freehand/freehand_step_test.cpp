@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "app/stroke_rules.h"
@@ -39,6 +40,17 @@ TEST(StrokeRules, MovesDrawOnTheFirstOfKTheBrushAlwaysAndCtrlWithoutAButton) {
   EXPECT_TRUE(MoveDraws(true, 3, DrawingTool::Brush, false));
   EXPECT_FALSE(MoveDraws(false, 0, DrawingTool::Brush, false)) << "no button, no Ctrl";
   EXPECT_TRUE(MoveDraws(false, 4, DrawingTool::Eraser, true));
+}
+
+TEST(StrokeRules, TypedBrushIsAWholeNumberFrom1To62) {
+  const struct {
+    const char* text;
+    std::optional<int> size;
+  } cases[] = {{"5", 5},    {"1", 1},   {"62", 62},           {" 7\t", 7}, {"05", 5},
+               {"0", {}},   {"63", {}}, {"100000000000", {}}, {"", {}},    {"  ", {}},
+               {"-3", {}},  {"+5", {}}, {"3.5", {}},          {"1e1", {}}, {"12abc", {}},
+               {"abc", {}}, {"4 4", {}}};
+  for (const auto& c : cases) EXPECT_EQ(BrushSizeFromText(c.text), c.size) << '"' << c.text << '"';
 }
 
 TEST(BrushSquare, FactorTwoAndNegativeCornersNearTheEdge) {

@@ -1,6 +1,7 @@
 // Freehand drawing in the real main window, driven by mouse events on the sketch view.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -160,6 +161,97 @@ TEST_F(FreehandWindowTest, OutlineIsCentredOnThePointerAndShownOnlyInsideTheView
   Send(QEvent::MouseMove, QPoint(50, 40), Qt::NoButton);
   EXPECT_EQ(Outline()->geometry(), QRect(view.x() + 40, view.y() + 30, 20, 20));
   EXPECT_TRUE(steps.empty()) << "moves without a button draw nothing";
+}
+
+TEST_F(FreehandWindowTest, NumberTypedInTheBrushBoxSetsTheBrushAndAnythingElseIsPutBack) {
+  StartDrawing();
+  ChooseTab(1);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* box = Find<QLineEdit>("Edit3");
+  auto* slider = Find<QSlider>("TrackBar2");
+  const auto type = [box](const char* text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(text));
+  };
+  const auto leave = [slider] { slider->setFocus(); };
+
+  type("5");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(slider->value(), 5);
+  EXPECT_EQ(Outline()->size(), QSize(10, 10));
+  Press(QPoint(100, 80));
+  Release(QPoint(100, 80));
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].brushSize, 5) << "the stroke draws with the typed brush";
+
+  type("62");
+  leave();
+  EXPECT_EQ(slider->value(), 62) << "leaving the box sets it too";
+  EXPECT_EQ(box->text(), "62");
+
+  for (const char* refused : {"63", "0", "abc", "", "-4"}) {
+    type(refused);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), "62") << '"' << refused << '"';
+    EXPECT_EQ(slider->value(), 62);
+  }
+  type("9x");
+  leave();
+  EXPECT_EQ(box->text(), "62");
+
+  // The slider still sets the box.
+  slider->setValue(12);
+  EXPECT_EQ(box->text(), "12");
+  Press(QPoint(100, 80));
+  EXPECT_EQ(steps.back().brushSize, 12);
+  Release(QPoint(100, 80));
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST_F(FreehandWindowTest, OutlineHidesWhenThePointerLeavesTheViewOrAPictureIsOpened) {
+  StartDrawing();
+  ChooseTab(1);
+  const QPoint inside(View()->width() / 2, View()->height() / 2);
+  Send(QEvent::MouseMove, inside, Qt::NoButton);
+  ASSERT_TRUE(Outline()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(View(), &leave);
+  EXPECT_FALSE(Outline()->isVisible()) << "the pointer left the sketch view";
+
+  Send(QEvent::MouseMove, inside, Qt::NoButton);
+  ASSERT_TRUE(Outline()->isVisible());
+  window->OpenPicture(FixturePath("coffee.bmp"));
+  EXPECT_FALSE(Outline()->isVisible()) << "a new photograph";
+  Send(QEvent::MouseMove, inside, Qt::NoButton);
+  EXPECT_TRUE(Outline()->isVisible()) << "back at the next move";
+}
+
+// A 62 brush near the sketch view's left edge reaches over the photograph and the gap between the
+// views: only its part over the sketch view is drawn.
+TEST_F(FreehandWindowTest, OutlineIsDrawnOnlyOverTheSketchView) {
+  StartDrawing();
+  ChooseTab(1);
+  Find<QSlider>("TrackBar2")->setValue(62);
+  auto* panel = Find<QWidget>("Panel1");
+  const QImage without = panel->grab().toImage();
+  for (const QPoint at : {QPoint(10, View()->height() / 2), QPoint(View()->width() / 2, 10),
+                          QPoint(View()->width() / 2, View()->height() - 10)}) {
+    Send(QEvent::MouseMove, at, Qt::NoButton);
+    ASSERT_TRUE(Outline()->isVisible());
+    const QImage with = panel->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    const QRect view = View()->geometry();
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x)
+        if (with.pixel(x, y) != without.pixel(x, y))
+          ++(view.contains(x, y) ? changedInside : changedOutside);
+    EXPECT_GT(changedInside, 0) << "the ring shows over the sketch at " << at.x() << "," << at.y();
+    EXPECT_EQ(changedOutside, 0) << "nothing outside the sketch view at " << at.x() << ","
+                                 << at.y();
+  }
 }
 
 // The strokes of every tool, made with QTest on the real view, against the reference loops run

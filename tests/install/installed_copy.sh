@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop and a user meet there: the
-# executables, the data folder, the desktop entry, icons and metainfo (validated), and a
-# conversion on a bundled paper by the installed converter.
+# executables, the data folder, the desktop entry, icons and metainfo (validated), the manual
+# pages and the copyright file, and a conversion on a bundled paper by the installed converter.
 # usage: installed_copy.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -21,6 +21,10 @@ expect share/applications/org.vellumine.Vellumine.desktop
 expect share/metainfo/org.vellumine.Vellumine.metainfo.xml
 expect share/icons/hicolor/scalable/apps/org.vellumine.Vellumine.svg
 expect share/icons/hicolor/48x48/apps/org.vellumine.Vellumine.png
+expect share/man/man1/vellumine.1.gz
+expect share/man/man1/vellumine-convert.1.gz
+expect share/man/man1/vellumine-batch.1.gz
+expect share/doc/vellumine/copyright
 
 desktop-file-validate "$prefix/share/applications/org.vellumine.Vellumine.desktop"
 appstreamcli validate --no-net --pedantic \

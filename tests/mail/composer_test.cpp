@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,11 @@ TEST(Composer, StartsWithItsControlsAndDefaultsInTheMacOSStyle) {
 
 TEST(Composer, StartSendHandsOverEveryPressAndStaysOpen) {
   std::vector<MailMessage> sent;
-  TMailForm composer(nullptr, [&sent](const MailMessage& m) { sent.push_back(m); });
+  TMailForm composer(nullptr, [&sent](const MailMessage& m, const MailHandOffDone& done) {
+    sent.push_back(m);
+    done({true, {}});
+  });
+  EXPECT_TRUE(composer.StatusText().isEmpty());
   composer.AttachmentPath = "/home/ann/sketch.jpg";
   composer.show();
   auto* send = Find<QPushButton>(composer, "Button1");
@@ -92,6 +98,7 @@ TEST(Composer, StartSendHandsOverEveryPressAndStaysOpen) {
   ASSERT_EQ(sent[0].FileCount(), 1);
   EXPECT_EQ(sent[0].files[0], (MailFile{int(note.size()) - 1, "/home/ann/sketch.jpg"}));
   EXPECT_TRUE(composer.isVisible());
+  EXPECT_EQ(composer.StatusText(), "The message was handed to the mail program.");
 
   Find<QComboBox>(composer, "ComboBox1")->setCurrentIndex(2);
   Find<QPlainTextEdit>(composer, "Memo1")->clear();
@@ -116,7 +123,7 @@ TEST(Composer, OpensCentredOnItsOwnerWithTheDefaultsEveryTime) {
       look(*composer);
       composer->reject();
     });
-    OpenMailComposer(&owner, "/tmp/sketch.gif");
+    OpenMailComposer(&owner, nullptr, "/tmp/sketch.gif");
     EXPECT_EQ(owner.findChild<TMailForm*>(), nullptr) << "freed when closed";
   };
   openAndLook([&](TMailForm& composer) {
@@ -191,6 +198,10 @@ TEST(Composer, TheMailClientReceivesSubjectNoteAndAttachmentIntact) {
   auto* send = Find<QPushButton>(composer, "Button1");
   QTest::mouseClick(send, Qt::LeftButton);
   QTest::mouseClick(send, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return composer.StatusText() == "The message was handed to the mail program."; },
+      10000))
+      << composer.StatusText().toStdString();
 
   const std::vector<std::string> attached = {
       "--subject", "Look! I figure a sketch for you",
@@ -210,21 +221,101 @@ TEST(Composer, TheMailClientReceivesSubjectNoteAndAttachmentIntact) {
   EXPECT_EQ(file.readAll(), "JPEG bytes") << "the sketch file is left alone";
 }
 
-TEST(Composer, WithoutAMailClientNothingHappensAndNothingIsShown) {
+TEST(Composer, OpenedFromTheFramesWindowItIsCentredOnTheMainWindow) {
+  QWidget mainWindow, frames;
+  mainWindow.setGeometry(40, 60, 700, 500);
+  frames.setGeometry(760, 80, 323, 316);
+  mainWindow.show();
+  frames.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frames));
+  QTimer::singleShot(0, [&] {
+    auto* composer = frames.findChild<TMailForm*>();
+    ASSERT_NE(composer, nullptr) << "owned by the frames window";
+    const QPoint offset = composer->geometry().center() - mainWindow.geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    composer->reject();
+  });
+  OpenMailComposer(&frames, &mainWindow, "/tmp/sketch.gif");
+}
+
+TEST(Composer, TheStatusFollowsTheHandOffEvenALateFailureButNotAfterClosing) {
+  std::vector<MailHandOffDone> pending;
+  RecordedBoxes boxes;
+  auto composer = std::make_unique<TMailForm>(
+      nullptr,
+      [&pending](const MailMessage&, MailHandOffDone done) { pending.push_back(std::move(done)); });
+  composer->show();
+  QTest::mouseClick(Find<QPushButton>(*composer, "Button1"), Qt::LeftButton);
+  EXPECT_EQ(composer->StatusText(), "Handing the message to the mail program...");
+  ASSERT_EQ(pending.size(), 1u);
+  pending[0]({true, {}});
+  EXPECT_EQ(composer->StatusText(), "The message was handed to the mail program.");
+  EXPECT_TRUE(boxes.errors.empty());
+  // xdg-email, still running when the message counted as handed over, failed after all.
+  pending[0]({false, "late"});
+  EXPECT_EQ(composer->StatusText(), "No mail program could be started.");
+  EXPECT_EQ(boxes.errors, std::vector<QString>{"No mail program could be started.\nlate"});
+
+  QTest::mouseClick(Find<QPushButton>(*composer, "Button1"), Qt::LeftButton);
+  composer.reset();
+  ASSERT_EQ(pending.size(), 2u);
+  pending[1]({false, "too late"});
+  EXPECT_EQ(boxes.errors.size(), 1u);
+  EXPECT_TRUE(boxes.messages.empty());
+}
+
+// An xdg-email that does not hand the message over: none on PATH, one that cannot be started,
+// one that finds no mail program or no attachment, one that crashes.
+struct NoMailProgramCase {
+  const char* name;
+  const char* script;  // the xdg-email put on PATH; nullptr: none
+  const char* reason;  // a part of the reason given
+};
+
+class NoMailProgram : public ::testing::TestWithParam<NoMailProgramCase> {};
+
+TEST_P(NoMailProgram, StartSendSaysSoWithTheReasonOnTheComposer) {
   const QByteArray savedPath = qgetenv("PATH");
-  QTemporaryDir emptyBin;
-  qputenv("PATH", emptyBin.path().toLocal8Bit());
-  EXPECT_FALSE(SendWithXdgEmail(BuildMailMessage("s", "n", true, "/tmp/sketch.jpg")));
+  QTemporaryDir bin;
+  if (GetParam().script != nullptr) {
+    QFile script(bin.filePath("xdg-email"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(GetParam().script);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  qputenv("PATH", bin.path().toLocal8Bit());
+  std::optional<MailHandOffResult> direct;
+  SendWithXdgEmail(BuildMailMessage("s", "n", true, "/tmp/sketch.jpg"),
+                   [&direct](const MailHandOffResult& result) { direct = result; });
   RecordedBoxes boxes;
   TMailForm composer(nullptr);
   composer.AttachmentPath = "/tmp/sketch.jpg";
   composer.show();
   QTest::mouseClick(Find<QPushButton>(composer, "Button1"), Qt::LeftButton);
   qputenv("PATH", savedPath);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return direct && !boxes.errors.empty(); }, 10000));
+
+  EXPECT_FALSE(direct->handedOver);
+  EXPECT_NE(direct->reason.find(GetParam().reason), std::string::npos) << direct->reason;
   EXPECT_TRUE(boxes.messages.empty());
-  EXPECT_TRUE(boxes.errors.empty());
+  ASSERT_EQ(boxes.errors.size(), 1u);
+  EXPECT_EQ(boxes.errors[0],
+            "No mail program could be started.\n" + QString::fromStdString(direct->reason));
+  EXPECT_EQ(boxes.owners, std::vector<QWidget*>{&composer}) << "the box is the composer's";
+  EXPECT_EQ(composer.StatusText(), "No mail program could be started.");
   EXPECT_TRUE(composer.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoMailProgram,
+    ::testing::Values(
+        NoMailProgramCase{"NotOnPath", nullptr, "was not found"},
+        NoMailProgramCase{"InterpreterMissing", "#!/nonexistent/shell\n", "could not be started"},
+        NoMailProgramCase{"NoMailProgramFound", "#!/bin/sh\nexit 3\n", "found no mail program"},
+        NoMailProgramCase{"AttachmentMissing", "#!/bin/sh\nexit 2\n", "does not exist"},
+        NoMailProgramCase{"Crashed", "#!/bin/sh\nkill -SEGV $$\n", "crashed"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vellumine

@@ -19,13 +19,16 @@ using widget_test::RecordedBoxes;
 // The composers a command opened, instead of showing them.
 struct Opened {
   QWidget* owner;
+  QWidget* centreOn;
   QString path;
 };
 
 class SendSketchTest : public ::testing::Test {
  protected:
   ComposerOpener Recorder() {
-    return [this](QWidget* parent, const QString& path) { opened.push_back({parent, path}); };
+    return [this](QWidget* parent, QWidget* centreOn, const QString& path) {
+      opened.push_back({parent, centreOn, path});
+    };
   }
   std::string Folder() const { return folder.path().toStdString(); }
 
@@ -62,6 +65,7 @@ TEST_F(SendSketchTest, WritesSketchJpgAtQuality20AndOpensTheComposerWithIt) {
 
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].owner, &owner);
+  EXPECT_EQ(opened[0].centreOn, &owner);
   EXPECT_EQ(opened[0].path, target);
   EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
   const QByteArray written = FileBytes(target);
@@ -105,12 +109,14 @@ TEST_F(SendSketchTest, UnwritableFolderShowsTheErrorAndOpensNoComposer) {
   }
 }
 
-TEST_F(SendSketchTest, MailAnimationAttachesSketchGifOfTheFolder) {
-  MailAnimation(Folder(), &owner, Recorder());
-  MailAnimation(Folder() + "/", &owner, Recorder());
+TEST_F(SendSketchTest, MailAnimationAttachesSketchGifOfTheFolderCentredOnTheMainWindow) {
+  QWidget mainWindow;
+  MailAnimation(Folder(), &owner, &mainWindow, Recorder());
+  MailAnimation(Folder() + "/", &owner, &mainWindow, Recorder());
   ASSERT_EQ(opened.size(), 2u);
   for (const Opened& o : opened) {
     EXPECT_EQ(o.owner, &owner);
+    EXPECT_EQ(o.centreOn, &mainWindow);
     EXPECT_EQ(o.path, folder.filePath("sketch.gif"));
   }
   EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());

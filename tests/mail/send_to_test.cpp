@@ -19,7 +19,8 @@ class SendToTest : public MainWindowTest {
   void StartWired() {
     AddSamplePicture();
     Start();
-    ConnectSendTo(*window, [this](QWidget* owner, const QString& path) {
+    ConnectSendTo(*window, [this](QWidget* owner, QWidget* centreOn, const QString& path) {
+      EXPECT_EQ(centreOn, owner);
       composers.push_back({owner, path});
     });
   }

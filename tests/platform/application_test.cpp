@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <new>
 #include <stdexcept>
 
 #include "platform/message_box.h"
@@ -19,7 +20,7 @@ using widget_test::RecordedBoxes;
 // Throws from its event handler what the test asks for.
 class ThrowingObject : public QObject {
  public:
-  enum class Throw { Nothing, RuntimeError, NonStandard };
+  enum class Throw { Nothing, RuntimeError, OutOfMemory, NonStandard };
   Throw what = Throw::Nothing;
   int handled = 0;
 
@@ -27,6 +28,7 @@ class ThrowingObject : public QObject {
     if (e->type() != QEvent::User) return QObject::event(e);
     ++handled;
     if (what == Throw::RuntimeError) throw std::runtime_error("cannot read x.jpg: truncated file");
+    if (what == Throw::OutOfMemory) throw std::bad_alloc();
     if (what == Throw::NonStandard) throw 7;
     return true;
   }
@@ -39,15 +41,20 @@ TEST(ApplicationTest, AnExceptionEscapingAnEventIsShownAndTheNextEventIsHandled)
 
   object.what = ThrowingObject::Throw::RuntimeError;
   EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
+  object.what = ThrowingObject::Throw::OutOfMemory;
+  EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
   object.what = ThrowingObject::Throw::NonStandard;
   EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
   object.what = ThrowingObject::Throw::Nothing;
   EXPECT_TRUE(QCoreApplication::sendEvent(&object, &event));
 
-  EXPECT_EQ(object.handled, 3);
-  // Not one of ours: shown with an empty message.
-  EXPECT_EQ(boxes.errors,
-            (std::vector<QString>{QStringLiteral("cannot read x.jpg: truncated file"), QString()}));
+  EXPECT_EQ(object.handled, 4);
+  // Running out of memory is said in words, not as the library's "std::bad_alloc"; a thrown
+  // object that is not one of ours is shown with an empty message.
+  EXPECT_EQ(
+      boxes.errors,
+      (std::vector<QString>{QStringLiteral("cannot read x.jpg: truncated file"),
+                            QStringLiteral("There is not enough memory to do this."), QString()}));
 }
 
 TEST(ApplicationTest, GuardedHandlerReportsItsErrorAndTheButtonStaysUsable) {

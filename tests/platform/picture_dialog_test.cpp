@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <vector>
 
 #include "formats/picture_files.h"
 
@@ -29,7 +31,9 @@ TEST(PictureDialogTest, FiltersBecomeQtNameFilters) {
 class Answers : public PictureDialogRunner {
  public:
   std::deque<std::optional<PictureDialogAnswer>> answers;
-  std::optional<PictureDialogAnswer> Run(QWidget*, const PictureDialog&) override {
+  std::vector<QString> initialDirs;  // what each run was to open in
+  std::optional<PictureDialogAnswer> Run(QWidget*, const PictureDialog& dialog) override {
+    initialDirs.push_back(dialog.InitialDir());
     auto answer = answers.front();
     answers.pop_front();
     return answer;
@@ -78,6 +82,43 @@ TEST(PictureDialogTest, SaveFileDialogStartsAtItsFilterAndGivesTheChosenOne) {
   ASSERT_TRUE(dialog.Execute(nullptr));
   EXPECT_EQ(dialog.FileName(), folder.filePath("drawing"));
   EXPECT_EQ(dialog.FilterIndex(), 3);
+}
+
+TEST(PictureDialogTest, StartsInTheFolderOfTheLastChoiceKeptInTheSettings) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkdir("sketches"));
+  const QString sketches = folder.filePath("sketches");
+  const std::string settings = folder.filePath("vellumine.INI").toStdString();
+  Answers runner;
+  runner.answers = {PictureDialogAnswer{sketches + "/cat.bmp", 2}, std::nullopt};
+  {
+    RememberedFolders folders(settings);
+    PictureDialog dialog(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 2, runner);
+    dialog.RememberFoldersIn(folders, DialogPlace::SavePicture);
+    ASSERT_TRUE(dialog.Execute(nullptr));
+    EXPECT_FALSE(dialog.Execute(nullptr));
+  }
+  // The next run of the program: a new dialog, the same settings file.
+  RememberedFolders folders(settings);
+  PictureDialog again(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 2, runner);
+  again.RememberFoldersIn(folders, DialogPlace::SavePicture);
+  PictureDialog other(PictureDialog::Kind::Open, QString::fromLatin1(kOpenFilter), 1, runner);
+  other.RememberFoldersIn(folders, DialogPlace::OpenPicture);
+  runner.answers = {std::nullopt, std::nullopt};
+  EXPECT_FALSE(again.Execute(nullptr));
+  EXPECT_FALSE(other.Execute(nullptr));
+  EXPECT_EQ(runner.initialDirs,
+            (std::vector<QString>{QDir::homePath(), sketches, sketches, QDir::homePath()}));
+
+  // The file dialog itself opens there while the file name names no folder.
+  FileDialogRunner files;
+  PictureDialog real(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 2, files);
+  real.RememberFoldersIn(folders, DialogPlace::SavePicture);
+  AnswerFileDialog([&sketches](QFileDialog& fileDialog) {
+    EXPECT_EQ(fileDialog.directory().absolutePath(), sketches);
+    fileDialog.reject();
+  });
+  EXPECT_FALSE(real.Execute(nullptr));
 }
 
 TEST(PictureDialogTest, OpenFileDialogCancelled) {

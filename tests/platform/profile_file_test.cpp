@@ -1,6 +1,8 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -114,6 +116,27 @@ TEST_F(ProfileFileTest, NegativeValuesAreWrittenInDecimal) {
   EXPECT_EQ(ReadAll(Path()), "[Form]\nUIStyle=-1\n");
 }
 
+TEST_F(ProfileFileTest, TextValuesReadBackAsWrittenAndThoseThatWouldNotAreRefused) {
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "OpenPicture"), std::nullopt) << "no file";
+  const std::string before = "; mine\n[Form]\nUIStyle=3\n";
+  WriteAll(Path(), before);
+  const std::string folder = "/home/ann/My Photos=2024 \xC3\xA9t\xC3\xA9";
+  WriteProfileString(Path(), "Folders", "OpenPicture", folder);
+  const std::string after = before + "[Folders]\nOpenPicture=" + folder + "\n";
+  EXPECT_EQ(ReadAll(Path()), after);
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "OpenPicture"), folder);
+  EXPECT_EQ(ReadProfileString(Path(), "Folders", "SavePicture"), std::nullopt);
+  EXPECT_EQ(ReadProfileString(Path(), "Form", "UIStyle"), "3");
+
+  // A line end would break the file; blanks at the ends would be lost when read.
+  for (const char* value : {"/a\nb", "/a\rb", " /a", "/a\t"}) {
+    EXPECT_FALSE(IsProfileValue(value));
+    EXPECT_THROW(WriteProfileString(Path(), "Folders", "SavePicture", value),
+                 std::invalid_argument);
+  }
+  EXPECT_EQ(ReadAll(Path()), after);
+}
+
 TEST_F(ProfileFileTest, WriteFailureSaysWhichFileAndKeepsTheOldOne) {
   const std::string missingFolder = Folder() + "/missing/vellumine.INI";
   try {
@@ -128,6 +151,74 @@ TEST_F(ProfileFileTest, WriteFailureSaysWhichFileAndKeepsTheOldOne) {
   EXPECT_THROW(WriteProfileInt(Path(), "Form", "UIStyle", 1), ProfileWriteError);
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1);
+}
+
+// A settings file larger than the limit is not ours: nothing of it is used and it is not rewritten,
+// even when its first line holds the key. One of exactly the limit is still read and written.
+TEST_F(ProfileFileTest, AFileOverTheSizeLimitIsNeitherUsedNorRewritten) {
+  const std::string start = "[Form]\nUIStyle=3\n";
+  for (const std::uint64_t size : {kMaxProfileFileBytes, kMaxProfileFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    WriteAll(Path(), start);
+    std::filesystem::resize_file(Path(), size);  // sparse: the rest reads as NUL bytes
+    const bool over = size > kMaxProfileFileBytes;
+    EXPECT_EQ(ReadProfileInt(Path(), "Form", "UIStyle", kDefault), over ? kDefault : 3);
+    EXPECT_EQ(ProfileMayBeRewritten(Path()), !over);
+    EXPECT_EQ(WriteProfileInt(Path(), "Form", "UIStyle", 1), !over);
+    EXPECT_EQ(ReadAll(Path()).substr(0, start.size()), over ? start : "[Form]\nUIStyle=1\n");
+    if (over) {
+      EXPECT_EQ(std::filesystem::file_size(Path()), size);
+    }
+  }
+}
+
+struct PermissionCase {
+  const char* name;
+  mode_t mode;
+  bool otherOwner;  // owned by another user (and group) than the one running the test
+  bool rewritten;
+  friend void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ProfilePermissionTest : public ProfileFileTest,
+                              public ::testing::WithParamInterface<PermissionCase> {};
+
+// The permission bits decide, also for root, who could write any file: the owner's bits for our
+// own file, the others' bits for another user's.
+TEST_P(ProfilePermissionTest, AFileWeMayNotWriteIsLeftAsItIs) {
+  const PermissionCase& c = GetParam();
+  const std::string before = "; kept\n[Form]\nUIStyle=3\n";
+  WriteAll(Path(), before);
+  constexpr uid_t kNobody = 65534;
+  if (c.otherOwner && (kNobody == geteuid() || chown(Path().c_str(), kNobody, kNobody) != 0))
+    GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_EQ(chmod(Path().c_str(), c.mode), 0);
+
+  EXPECT_EQ(ReadProfileInt(Path(), "Form", "UIStyle", kDefault), 3);  // still read
+  EXPECT_EQ(ProfileMayBeRewritten(Path()), c.rewritten);
+  EXPECT_EQ(WriteProfileInt(Path(), "Form", "UIStyle", 1), c.rewritten);
+  EXPECT_EQ(ReadAll(Path()), c.rewritten ? "; kept\n[Form]\nUIStyle=1\n" : before);
+  struct stat info {};
+  ASSERT_EQ(stat(Path().c_str(), &info), 0);
+  if (!c.rewritten) {
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(info.st_uid, c.otherOwner ? kNobody : geteuid());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ProfilePermissionTest,
+    ::testing::Values(PermissionCase{"OwnFileReadOnly", 0444, false, false},
+                      PermissionCase{"OwnFileWritable", 0644, false, true},
+                      PermissionCase{"OwnFileWritableByOthersOnly", 0446, false, false},
+                      PermissionCase{"OtherUsersFile", 0644, true, false},
+                      PermissionCase{"OtherUsersFileWritableByAll", 0666, true, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ProfileFileTest, AMissingFileMayBeWrittenAFolderInItsPlaceMayNot) {
+  EXPECT_TRUE(ProfileMayBeRewritten(Path()));
+  std::filesystem::create_directory(Path());
+  EXPECT_FALSE(ProfileMayBeRewritten(Path()));
 }
 
 }  // namespace

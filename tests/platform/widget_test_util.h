@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,18 @@ class RecordedBoxes : public MessageBoxes {
   RecordedBoxes(const RecordedBoxes&) = delete;
   RecordedBoxes& operator=(const RecordedBoxes&) = delete;
 
-  void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
-  void ShowError(QWidget*, const QString& text) override { errors.push_back(text); }
+  void ShowMessage(QWidget* parent, const QString& text) override {
+    messages.push_back(text);
+    owners.push_back(parent);
+  }
+  void ShowError(QWidget* parent, const QString& text) override {
+    errors.push_back(text);
+    owners.push_back(parent);
+  }
 
   std::vector<QString> messages;
   std::vector<QString> errors;
+  std::vector<QWidget*> owners;  // the window each box belonged to, boxes of both kinds in turn
 };
 
 inline std::string FixturePath(const std::string& name) {

@@ -40,6 +40,6 @@ int main(int argc, char** argv) {
     }
     if (composer != nullptr) composer->reject();
   });
-  vellumine::OpenMailComposer(&owner, QStringLiteral("/tmp/sketch.jpg"));
+  vellumine::OpenMailComposer(&owner, nullptr, QStringLiteral("/tmp/sketch.jpg"));
   return status;
 }

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/frmView.h"
 #include "app/texture_folder.h"
@@ -51,6 +52,9 @@ constexpr int kSaveStartFilter = 2;  // "Bitmaps (*.bmp)"
 
 constexpr char kSettingsSection[] = "Form";
 constexpr char kSettingsKey[] = "UIStyle";
+// Our own choices, beside the form's.
+constexpr char kOwnSettingsSection[] = "Vellumine";
+constexpr char kLiveKey[] = "Live";
 constexpr char kTextureFolder[] = "texture/";
 constexpr int kNoTexture = 0;      // "NULL"
 constexpr int kCustomTexture = 1;  // "Custom"
@@ -121,6 +125,14 @@ Raster24 BrushOutline(int brushSize) {
   return outline;
 }
 
+// Sketch pixels holding all that a brush of radius `brushSize` (view pixels) at view point (x, y)
+// may draw, with a pixel to spare on every side, for `factor` picture pixels per view pixel.
+PictureRect BrushReach(int x, int y, int brushSize, double factor) {
+  return {
+      int(std::floor((x - brushSize) * factor)) - 1, int(std::floor((y - brushSize) * factor)) - 1,
+      int(std::ceil((x + brushSize) * factor)) + 2, int(std::ceil((y + brushSize) * factor)) + 2};
+}
+
 }  // namespace
 
 TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
@@ -138,6 +150,12 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   SavePictureDialog1.RememberFoldersIn(folders_, DialogPlace::SavePicture);
   CreateControls();
   ConnectHandlers();
+  live_ = std::make_unique<LiveSketch>([this](std::uint64_t request, Raster24 sketch) {
+    auto finished = std::make_shared<Raster24>(std::move(sketch));
+    QMetaObject::invokeMethod(
+        this, [this, request, finished] { ShowLiveSketch(request, std::move(*finished)); },
+        Qt::QueuedConnection);
+  });
 
   // FormCreate.
   BrushSize = TrackBar2->value();
@@ -154,7 +172,9 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   }
 }
 
-TOldForm::~TOldForm() = default;
+TOldForm::~TOldForm() {
+  live_.reset();  // no sketch is handed over from here on
+}
 
 void TOldForm::CreateControls() {
   auto* mainLayout = new QVBoxLayout(this);
@@ -234,9 +254,14 @@ void TOldForm::CreateControls() {
   convertRow->addStretch(1);
   convertRow->addWidget(Button3, 100);
   convertRow->addStretch(1);
+  LiveCheckBox = Named(new QCheckBox(QStringLiteral("Live"), TabSheet1), "LiveCheckBox");
+  LiveCheckBox->setToolTip(QStringLiteral("Redraw the sketch at every change of the choices"));
+  // The box sits below the button; as much room above it keeps the button centred.
+  automatic->addSpacing(LiveCheckBox->sizeHint().height());
   automatic->addStretch(1);
   automatic->addLayout(convertRow);
   automatic->addStretch(1);
+  automatic->addWidget(LiveCheckBox);
   PageControl1->addTab(TabSheet1, QStringLiteral("Automatic "));
 
   auto* TabSheet2 = Named(new QWidget, "TabSheet2");
@@ -358,6 +383,21 @@ void TOldForm::ConnectHandlers() {
   AddShortcut(Button3,
               {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
               "Draw the sketch of the photograph");
+  const QList<QKeySequence> undoKeys{QKeySequence(Qt::CTRL | Qt::Key_Z)};
+  const QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  const QString undoHint = QStringLiteral("Undo: %1; redo: %2 or %3")
+                               .arg(undoKeys[0].toString(QKeySequence::NativeText),
+                                    redoKeys[0].toString(QKeySequence::NativeText),
+                                    redoKeys[1].toString(QKeySequence::NativeText));
+  Button4->setToolTip(undoHint);
+  TrackBar2->setToolTip(undoHint);
+  auto* undo = new QShortcut(this);
+  undo->setKeys(undoKeys);
+  connect(undo, &QShortcut::activated, this, Guarded([this] { UndoClick(); }));
+  auto* redo = new QShortcut(this);
+  redo->setKeys(redoKeys);
+  connect(redo, &QShortcut::activated, this, Guarded([this] { RedoClick(); }));
   const auto on = [this](auto* sender, auto signal, void (TOldForm::*handler)()) {
     connect(sender, signal, this, Guarded([this, handler] { (this->*handler)(); }));
   };
@@ -384,6 +424,11 @@ void TOldForm::ConnectHandlers() {
   on(Image1, &PictureBox::doubleClicked, &TOldForm::Image1DblClick);
   on(Image2, &PictureBox::doubleClicked, &TOldForm::Image2DblClick);
   on(Timer2, &QTimer::timeout, &TOldForm::Timer2Timer);
+  on(LiveCheckBox, &QCheckBox::clicked, &TOldForm::LiveClick);
+  for (QRadioButton* tool : {RadioButton1, RadioButton4, RadioButton5, RadioButton3, RadioButton2})
+    connect(tool, &QRadioButton::toggled, this, Guarded([this](bool chosen) {
+              if (chosen) RedrawLive();
+            }));
 }
 
 QString TOldForm::RememberedFileName() const {
@@ -408,13 +453,16 @@ void TOldForm::SketchChanged() {
 
 void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
   const BusyCursor busy;
+  StopLive();
   PictureReadNotes notes;
   try {
     notes = document_.Open(path, failed);
   } catch (...) {
+    if (failed == FailedOpen::EmptiesSketch) history_.Clear();
     SketchChanged();  // the sketch may have been emptied before the read failed
     throw;
   }
+  history_.Clear();
   // An incomplete picture is said in the status bar until something else is said there; the
   // next complete picture puts back what was there before.
   if (notes.incomplete) {
@@ -440,7 +488,9 @@ void TOldForm::SavePicture(const std::string& path, PictureFileType type) {
 }
 
 void TOldForm::ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath) {
+  StopLive();
   document_.TakeConversionResult(std::move(photograph), std::move(sketch), std::move(writtenPath));
+  history_.Clear();
   SourceChanged();
   SketchChanged();
   FitPictureViews();
@@ -464,7 +514,8 @@ void TOldForm::BitBtn7Click() {
 }
 
 void TOldForm::BitBtn9Click() {
-  document_.Clear(ChosenTexture().get(), ChosenLayout());
+  StopLive();
+  history_.RecordWhole(document_, [this] { document_.Clear(ChosenTexture().get(), ChosenLayout()); });
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
@@ -517,6 +568,7 @@ void TOldForm::suiComboBox1Change() {
 void TOldForm::suiRadioButton1Click() {
   Image4->SetPlacement(suiRadioButton2->isChecked() ? PictureBox::Placement::Stretch
                                                     : PictureBox::Placement::Centre);
+  RedrawLive();
 }
 
 void TOldForm::BitBtn4Click() {
@@ -556,16 +608,73 @@ ConversionChoices TOldForm::CurrentConversion() const {
 
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
-  document_.Convert(ChosenSettings(), SketchBackground{ChosenTexture().get(), ChosenLayout()});
+  StopLive();
+  SketchHistory::Recipe recipe = CurrentRecipe();
+  history_.RecordWhole(
+      document_,
+      [&] {
+        document_.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
+      },
+      recipe);
   SketchChanged();
 }
 
 void TOldForm::suitempTrackBar1Change() {
   Edit1->setText(QString::number(TrackBar1->value()));
+  RedrawLive();
 }
 
 void TOldForm::suitempTrackBar3Change() {
   Edit2->setText(QString::number(TrackBar3->value()));
+  RedrawLive();
+}
+
+void TOldForm::LiveClick() {
+  if (!LiveCheckBox->isChecked()) StopLive();
+}
+
+void TOldForm::RedrawLive() {
+  if (!LiveCheckBox->isChecked() || PageControl1->currentIndex() == kFreehandTab ||
+      document_.Busy() || document_.Source().Empty())
+    return;
+  SketchHistory::Recipe recipe = CurrentRecipe();
+  liveRequested_ = live_->Request(document_.Source(), recipe.settings,
+                                  recipe.texture ? *recipe.texture : Raster24(), recipe.layout);
+  liveRecipes_.emplace_back(liveRequested_, std::move(recipe));
+}
+
+SketchHistory::Recipe TOldForm::CurrentRecipe() const {
+  // The chosen paper is shared, never copied: a choice of another paper replaces the pointer.
+  return {ChosenSettings(), ChosenTexture(), ChosenLayout()};
+}
+
+void TOldForm::StopLive() {
+  if (liveRequested_ == liveStopped_) return;
+  live_->Stop();
+  liveStopped_ = liveRequested_;
+  liveRecipes_.clear();
+}
+
+void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
+  // Overtaken by another change of the sketch, by a batch run or by a stroke in progress.
+  while (!liveRecipes_.empty() && liveRecipes_.front().first < request) liveRecipes_.pop_front();
+  if (request <= liveStopped_ || document_.Busy() || PenDown || liveRecipes_.empty()) {
+    live_->Recycle(std::move(sketch));
+    return;
+  }
+  SketchHistory::Recipe recipe = std::move(liveRecipes_.front().second);
+  liveRecipes_.pop_front();
+  history_.RecordLive(
+      document_,
+      [&] {
+        std::swap(document_.KeptSketch(), sketch);
+        document_.SetSketchShown(true);
+        document_.SetRememberedFileName({});
+      },
+      std::move(recipe));
+  live_->Recycle(std::move(sketch));
+  ++liveShown_;
+  SketchChanged();
 }
 
 void TOldForm::suitempTrackBar2Change() {
@@ -682,13 +791,40 @@ void TOldForm::FreehandStep(int X, int Y) {
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
+  StopLive();
+  if (!document_.Busy() && Image2->height() > 0)
+    history_.BeforeDrawing(
+        document_, BrushReach(X, Y, BrushSize,
+                              double(document_.Source().Height()) / double(Image2->height())));
   const PictureRect changed = vellumine::FreehandStep(
       document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
+  RepaintSketch(shown, width, height, changed);
+}
+
+void TOldForm::RepaintSketch(const Raster24* before, int width, int height,
+                             const PictureRect& changed) {
   const Raster24& sketch = document_.Sketch();
-  if (&sketch != shown || sketch.Width() != width || sketch.Height() != height)
+  if (&sketch != before || sketch.Width() != width || sketch.Height() != height)
     SketchChanged();  // a new or resized sketch: the whole view
   else if (!changed.Empty())
     Image2->UpdateRect(QRect(changed.left, changed.top, changed.Width(), changed.Height()));
+}
+
+void TOldForm::UndoClick() {
+  MoveInHistory(&SketchHistory::Undo);
+}
+
+void TOldForm::RedoClick() {
+  MoveInHistory(&SketchHistory::Redo);
+}
+
+void TOldForm::MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&)) {
+  if (PenDown) return;
+  StopLive();
+  const Raster24* shown = &document_.Sketch();
+  const int width = shown->Width(), height = shown->Height();
+  if (const std::optional<PictureRect> changed = (history_.*step)(document_))
+    RepaintSketch(shown, width, height, *changed);
 }
 
 void TOldForm::Timer2Timer() {
@@ -698,6 +834,7 @@ void TOldForm::Timer2Timer() {
 void TOldForm::Image2MouseUp() {
   Timer2->stop();
   PenDown = false;
+  history_.EndStroke(document_);
   if (suiCheckBox1->isChecked())
     emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());
 }
@@ -734,6 +871,8 @@ void TOldForm::FormShow() {
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
   suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
   suiComboBox2Change();
+  LiveCheckBox->setChecked(ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, 0) !=
+                           0);
 }
 
 void TOldForm::FormClose() {
@@ -741,6 +880,12 @@ void TOldForm::FormClose() {
   // A settings file that is not ours to rewrite (another user's, read-only, huge) stays as it is.
   WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
                   suiComboBox2->currentIndex());
+  // Never ticked and never stored: the file stays as it was.
+  constexpr int kNotStored = -1;
+  if (LiveCheckBox->isChecked() ||
+      ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, kNotStored) != kNotStored)
+    WriteProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey,
+                    LiveCheckBox->isChecked() ? 1 : 0);
 }
 
 void TOldForm::Image1DblClick() {

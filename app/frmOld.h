@@ -2,10 +2,14 @@
 
 #include <QList>
 #include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "document/live_sketch.h"
 #include "document/picture_document.h"
+#include "document/sketch_history.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -89,6 +93,7 @@ class TOldForm : public QWidget {
   void ShowConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
 
   const PictureDocument& Document() const { return document_; }
+  const SketchHistory& History() const { return history_; }
   PictureDocument& Document() { return document_; }
   const Raster24& SourcePicture() const { return document_.Source(); }
   const Raster24& SketchPicture() const { return document_.Sketch(); }
@@ -146,6 +151,16 @@ class TOldForm : public QWidget {
   // One freehand step (document/freehand_step.h) at (X, Y); repaints what it changed.
   void FreehandStep(int X, int Y);
   void Timer2Timer();
+  // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: undo the last change to the sketch, redo the last one
+  // undone. Refused during a stroke and while a batch run is busy.
+  void UndoClick();
+  void RedoClick();
+  // "Live" on the Automatic tab: while it is ticked there, every change of precision, line,
+  // tool or paper redraws the sketch on a worker; the newest finished sketch is shown.
+  void LiveClick();
+  void RedrawLive();
+  // Live sketches shown so far.
+  int LiveSketchesShown() const { return liveShown_; }
 
   // Shows `picture` in a real-scale viewer, modally; nothing for an empty picture.
   void ShowRealScale(const Raster24& picture);
@@ -184,9 +199,27 @@ class TOldForm : public QWidget {
   void SetBrushSize(int size);
   void SourceChanged();
   void SketchChanged();
+  // How a Convert with the current choices draws.
+  SketchHistory::Recipe CurrentRecipe() const;
+  // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
+  // was `before`, `width` x `height`), else the changed rectangle.
+  // Undo or redo, unless a stroke is in progress; repaints what changed.
+  void MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&));
+  // Puts a finished live sketch in place unless something overtook it.
+  void ShowLiveSketch(std::uint64_t request, Raster24 sketch);
+  // Abandons the live sketch being drawn, and those not shown yet.
+  void StopLive();
+  void RepaintSketch(const Raster24* before, int width, int height, const PictureRect& changed);
 
   MainWindowSetup setup_;
   PictureDocument document_;
+  SketchHistory history_;
+  std::unique_ptr<LiveSketch> live_;
+  std::uint64_t liveStopped_ = 0;  // live sketches of requests up to this one are not shown
+  std::uint64_t liveRequested_ = 0;
+  // How each live sketch asked for and not shown yet is drawn, oldest first.
+  std::deque<std::pair<std::uint64_t, SketchHistory::Recipe>> liveRecipes_;
+  int liveShown_ = 0;
   RememberedFolders folders_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.
   int BrushSize = 0;
@@ -220,6 +253,7 @@ class TOldForm : public QWidget {
   QSlider* TrackBar2 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QCheckBox* suiCheckBox1 = nullptr;
+  QCheckBox* LiveCheckBox = nullptr;
   // "&Sketch" and "&Texture" tabs.
   QTabWidget* suiPageControl1 = nullptr;
   QSlider* TrackBar1 = nullptr;

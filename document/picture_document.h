@@ -88,6 +88,16 @@ class PictureDocument {
   // delta.
   PictureRect TakeSketchChanges();
 
+  // For the sketch history, which puts earlier sketches back in place: the kept sketch raster,
+  // shown or not, and whether the view shows it. Changing whether it is shown counts as a new
+  // sketch; the caller reports pixels it changed with MarkSketchChanged.
+  Raster24& KeptSketch() { return sketchRaster_; }
+  bool SketchShown() const { return sketchShown_; }
+  void SetSketchShown(bool shown) {
+    sketchShown_ = shown;
+    SketchReplaced();
+  }
+
   // Puts a result of a batch run in place: the photograph, its sketch and the path written.
   void TakeConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
+#include <stdexcept>
 
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
@@ -34,6 +36,16 @@ struct ConvertOptions {
   int threads = 0;                // worker threads; 0 or less: one per core
   std::optional<SimdLevel> simd;  // unset: BestSimdLevel(); a level the processor lacks is
                                   // refused with std::invalid_argument
+  // When set, a conversion that sees it true gives up between bands of rows (before and after
+  // the whole pass, for settings without a fast path) and raises ConvertCancelled; the sketch
+  // then holds rows of no use to anyone.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Raised by a Convert given up through ConvertOptions::cancel.
+class ConvertCancelled : public std::runtime_error {
+ public:
+  ConvertCancelled() : std::runtime_error("The conversion was abandoned.") {}
 };
 
 // True when the fast Convert has its own code for these settings: Automatic mode, a tool other

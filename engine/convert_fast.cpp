@@ -91,8 +91,14 @@ void Convert(const Raster24& source, const SketchSettings& settings,
              const SketchBackground& background, Raster24& sketch, const ConvertOptions& options) {
   const SimdLevel level = options.simd.value_or(BestSimdLevel());
   detail::RowKernelsFor(level);  // refuses a level this processor lacks, whatever the path
+  const auto cancelled = [&options] {
+    return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+  };
+  if (cancelled()) throw ConvertCancelled();
   if (!HasFastPath(settings)) {
-    sketch = ConvertReference(source, settings, background);
+    Raster24 result = ConvertReference(source, settings, background);
+    if (cancelled()) throw ConvertCancelled();
+    sketch = std::move(result);
     return;
   }
   if (&sketch == &source || background.texture == &sketch) {
@@ -117,7 +123,7 @@ void Convert(const Raster24& source, const SketchSettings& settings,
 
   std::atomic<int> nextBand{0};
   auto work = [&](Worker& worker) noexcept {
-    for (int band = nextBand++; band < bands; band = nextBand++)
+    for (int band = nextBand++; band < bands && !cancelled(); band = nextBand++)
       worker.DrawBand(plan, source, sketch, band * bandRows, std::min(rows, (band + 1) * bandRows));
   };
   {
@@ -129,6 +135,7 @@ void Convert(const Raster24& source, const SketchSettings& settings,
     }
     work(workers[0]);
   }
+  if (cancelled()) throw ConvertCancelled();
 }
 
 }  // namespace vellumine

@@ -60,7 +60,8 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
   for (const Button& b :
        {Button{"Button2", "&Open", "Open a photograph (Ctrl+O)"},
         Button{"Button3", " &Convert", "Draw the sketch of the photograph (Ctrl+Return)"},
-        Button{"Button4", "&Clear", ""}, Button{"Button5", "&Save", "Save the sketch (Ctrl+S)"},
+        Button{"Button4", "&Clear", "Undo: Ctrl+Z; redo: Ctrl+Shift+Z or Ctrl+Y"},
+        Button{"Button5", "&Save", "Save the sketch (Ctrl+S)"},
         Button{"BitBtn2", "&Send to", "Send the sketch to a friend"},
         Button{"Button6", "&Edit&&Print",
                "Edit and print in your paint program (KolourPaint, Pinta or GIMP)"}}) {

@@ -1,6 +1,7 @@
 // The fast Convert and the row stream against ConvertReference, bit for bit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -339,6 +340,23 @@ TEST(FastConvert, ReusesARightSizedSketchAndReplacesAWrongSizedOne) {
   Raster24 inPlace = source;
   Convert(inPlace, settings, {}, inPlace);
   EXPECT_TRUE(inPlace == reference);
+}
+
+TEST(FastConvert, ACancelFlagThatIsSetAbandonsTheConversion) {
+  const Raster24 source = MakePicture(150, 140, PictureKind::Photo, 4);
+  const SketchSettings fast{30, 2, 1, DrawingTool::Pen, SketchMode::Automatic};
+  const SketchSettings slow{30, 2, 1, DrawingTool::Brush, SketchMode::Automatic};
+  for (const SketchSettings& settings : {fast, slow}) {
+    std::atomic<bool> cancel{false};
+    ConvertOptions options;
+    options.cancel = &cancel;
+    Raster24 sketch;
+    Convert(source, settings, {}, sketch, options);
+    EXPECT_TRUE(sketch == ConvertReference(source, settings, {})) << Describe(settings, {});
+    cancel = true;
+    EXPECT_THROW(Convert(source, settings, {}, sketch, options), ConvertCancelled)
+        << Describe(settings, {});
+  }
 }
 
 TEST(FastConvert, UnsupportedSimdLevelIsRefused) {

@@ -13,6 +13,7 @@
 #include "document/freehand_step.h"
 #include "document/picture_document.h"
 #include "engine/sketch_region.h"
+#include "freehand/frame_store.h"
 #include "platform/picture_box.h"
 #include "tests/app/main_window_test_util.h"
 
@@ -382,6 +383,77 @@ TEST_F(FreehandWindowTest, StrokesAreRefusedWhileTheDocumentIsBusy) {
   window->Document().SetBusy(false);
   Press(QPoint(60, 60));
   EXPECT_FALSE(window->SketchPicture().Empty());
+}
+
+TEST_F(FreehandWindowTest, CtrlZUndoesAStrokeBitForBitAndCtrlYOrCtrlShiftZRedoesIt) {
+  StartDrawing();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->BitBtn6Click();
+  const Raster24 converted = window->SketchPicture();
+  ChooseTab(1);
+  Find<QRadioButton>("RadioButton2")->setChecked(true);  // the eraser
+  Press(QPoint(60, 50));
+  for (int x = 61; x < 100; ++x) MoveHeld(QPoint(x, 50 + x / 4));
+  // Keys during a stroke are refused: the stroke is not over yet.
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  Release(QPoint(100, 75));
+  const Raster24 stroked = window->SketchPicture();
+  ASSERT_FALSE(stroked == converted);
+  const auto viewShows = [this] {
+    PictureBox fresh;
+    fresh.resize(View()->size());
+    fresh.ShowPicture(&window->SketchPicture());
+    return View()->FittedImage() == fresh.FittedImage();
+  };
+
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(window->SketchPicture() == converted);
+  EXPECT_TRUE(viewShows());
+  QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(window->SketchPicture() == stroked);
+  EXPECT_TRUE(viewShows());
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(window->SketchPicture() == stroked);
+  // Back past the Convert: the view was empty before it.
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(window->SketchPicture().Empty());
+  EXPECT_TRUE(viewShows());
+  EXPECT_TRUE(boxes.errors.empty());
+
+  // Opening a photograph forgets it all.
+  QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+  window->OpenPicture(FixturePath("coffee.bmp"));
+  EXPECT_EQ(window->History().UndoCount() + window->History().RedoCount(), 0);
+}
+
+TEST_F(FreehandWindowTest, AfterAnUndoTheNextFrameRecordsTheUndoneSketch) {
+  StartDrawing();
+  ChooseTab(1);
+  QTest::mouseClick(Find<QCheckBox>("suiCheckBox1"), Qt::LeftButton);
+  // Frames kept as the frames window keeps them: each only by what the window says changed.
+  FrameStore store;
+  QObject::connect(
+      window.get(), &TOldForm::captureFrameRequested,
+      [&store](const Raster24& sketch, PictureRect changed) {
+        store.Append(sketch, {changed.left, changed.top, changed.right, changed.bottom});
+      });
+  Press(QPoint(60, 60));
+  Release(QPoint(60, 60));
+  const Raster24 first = window->SketchPicture();
+  Press(QPoint(70, 64));
+  Release(QPoint(70, 64));
+  const Raster24 second = window->SketchPicture();
+  ASSERT_FALSE(first == second);
+  window->UndoClick();
+  ASSERT_TRUE(window->SketchPicture() == first);
+  Press(QPoint(1, 1));  // draws nothing
+  Release(QPoint(1, 1));
+  ASSERT_EQ(store.Count(), 3);
+  EXPECT_TRUE(store.Frame(1) == second) << "the undo leaves the frame recorded";
+  EXPECT_TRUE(store.Frame(2) == first);
 }
 
 }  // namespace

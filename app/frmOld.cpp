@@ -515,7 +515,8 @@ void TOldForm::BitBtn7Click() {
 
 void TOldForm::BitBtn9Click() {
   StopLive();
-  history_.RecordWhole(document_, [this] { document_.Clear(ChosenTexture().get(), ChosenLayout()); });
+  history_.RecordWhole(document_,
+                       [this] { document_.Clear(ChosenTexture().get(), ChosenLayout()); });
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }

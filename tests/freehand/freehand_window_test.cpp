@@ -431,6 +431,7 @@ TEST_F(FreehandWindowTest, CtrlZUndoesAStrokeBitForBitAndCtrlYOrCtrlShiftZRedoes
 
 TEST_F(FreehandWindowTest, AfterAnUndoTheNextFrameRecordsTheUndoneSketch) {
   StartDrawing();
+  recordSteps = false;  // the captures take the changes, as the frames window's do
   ChooseTab(1);
   QTest::mouseClick(Find<QCheckBox>("suiCheckBox1"), Qt::LeftButton);
   // Frames kept as the frames window keeps them: each only by what the window says changed.

@@ -6,8 +6,19 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <set>
 
 namespace vellumine {
+namespace {
+
+// The xdg-email processes not yet ended and deleted. Never destroyed itself, so that a hand-off
+// still going when the program ends is kept track of rather than lost.
+std::set<QProcess*>& RunningHandOffs() {
+  static auto* const running = new std::set<QProcess*>;
+  return *running;
+}
+
+}  // namespace
 
 std::string XdgEmailFailure(int exitCode) {
   switch (exitCode) {
@@ -39,8 +50,11 @@ void SendWithXdgEmail(const MailMessage& message, MailHandOffDone done) {
     arguments << QString::fromStdString(argument);
 
   // No parent: neither a window nor the end of the program stops it. It deletes itself when
-  // xdg-email ends; one still running when the program ends is left to run.
+  // xdg-email ends; one still running when the program ends is left to run, and stays listed
+  // among the hand-offs going on until then.
   auto* process = new QProcess;
+  RunningHandOffs().insert(process);
+  QObject::connect(process, &QObject::destroyed, [process] { RunningHandOffs().erase(process); });
   process->setProgram(program);
   process->setArguments(arguments);
   process->setStandardOutputFile(QProcess::nullDevice());

@@ -639,8 +639,8 @@ void TOldForm::RedrawLive() {
       document_.Busy() || document_.Source().Empty())
     return;
   SketchHistory::Recipe recipe = CurrentRecipe();
-  liveRequested_ = live_->Request(document_.Source(), recipe.settings,
-                                  recipe.texture ? *recipe.texture : Raster24(), recipe.layout);
+  liveRequested_ =
+      live_->Request(document_.Source(), recipe.settings, recipe.texture, recipe.layout);
   liveRecipes_.emplace_back(liveRequested_, std::move(recipe));
 }
 

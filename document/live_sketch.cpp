@@ -19,8 +19,8 @@ LiveSketch::~LiveSketch() {
 }
 
 std::uint64_t LiveSketch::Request(const Raster24& source, const SketchSettings& settings,
-                                  const Raster24& texture, TextureLayout layout) {
-  Job job{0, &source, settings, texture, layout};
+                                  std::shared_ptr<const Raster24> texture, TextureLayout layout) {
+  Job job{0, &source, settings, std::move(texture), layout};
   std::uint64_t request = 0;
   {
     const std::lock_guard lock(mutex_);
@@ -63,7 +63,7 @@ void LiveSketch::Work() {
     try {
       ConvertOptions options;
       options.cancel = &cancel_;
-      Convert(*job.source, job.settings, SketchBackground{&job.texture, job.layout}, sketch,
+      Convert(*job.source, job.settings, SketchBackground{job.texture.get(), job.layout}, sketch,
               options);
       drawn = true;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,10 +38,10 @@ class LiveSketch {
   LiveSketch(const LiveSketch&) = delete;
   LiveSketch& operator=(const LiveSketch&) = delete;
 
-  // Asks for the sketch of `source` with `settings` on `texture` (copied; empty for white).
-  // Returns the number of the request.
+  // Asks for the sketch of `source` with `settings` on `texture` (shared, never copied; null for
+  // white). Returns the number of the request.
   std::uint64_t Request(const Raster24& source, const SketchSettings& settings,
-                        const Raster24& texture, TextureLayout layout);
+                        std::shared_ptr<const Raster24> texture, TextureLayout layout);
   // Drops the waiting request and abandons the one being drawn; returns once the worker no
   // longer reads any photograph. Sketches of requests made before are not handed over.
   void Stop();
@@ -52,7 +53,7 @@ class LiveSketch {
     std::uint64_t request = 0;
     const Raster24* source = nullptr;
     SketchSettings settings;
-    Raster24 texture;
+    std::shared_ptr<const Raster24> texture;
     TextureLayout layout = TextureLayout::Tile;
   };
   void Work();

@@ -48,7 +48,8 @@ struct Handed {
 
 TEST(LiveSketch, OvertakenRequestsGiveWayAndTheLastSketchIsTheConvert) {
   const Raster24 photo = testing::RandomPicture(900, 700, 3);
-  Raster24 texture = testing::Filled(40, 30, testing::Grey(230));
+  const auto texture =
+      std::make_shared<const Raster24>(testing::Filled(40, 30, testing::Grey(230)));
   Handed handed;
   LiveSketch live(
       [&](std::uint64_t request, Raster24 sketch) { handed.Add(request, std::move(sketch)); });
@@ -62,7 +63,7 @@ TEST(LiveSketch, OvertakenRequestsGiveWayAndTheLastSketchIsTheConvert) {
     EXPECT_LT(handed.sketches[i - 1].first, handed.sketches[i].first);
   EXPECT_LT(handed.sketches.size(), 31u);
   EXPECT_TRUE(handed.sketches.back().second ==
-              ConvertReference(photo, Pencil(190), {&texture, TextureLayout::Stretch}));
+              ConvertReference(photo, Pencil(190), {texture.get(), TextureLayout::Stretch}));
 }
 
 TEST(LiveSketch, NothingIsHandedOverAfterStop) {

@@ -82,16 +82,19 @@ int main(int argc, char** argv) {
   bool keepGoing = false, dryRun = false;
   std::vector<std::string> sourceFolders;
   try {
-    sourceFolders =
-        ParseSketchOptions(arguments, request, [&](const std::string& option, const auto& value) {
-          if (option == "--out")
+    sourceFolders = ParseSketchOptions(
+        arguments, request, [&](const std::string& option, const auto& value, const auto& noValue) {
+          if (option == "--out") {
             outFolder = value();
-          else if (option == "--keep-going")
+          } else if (option == "--keep-going") {
+            noValue();
             keepGoing = true;
-          else if (option == "--dry-run")
+          } else if (option == "--dry-run") {
+            noValue();
             dryRun = true;
-          else
+          } else {
             return false;
+          }
           return true;
         });
   } catch (const UsageError& error) {

@@ -129,7 +129,7 @@ std::vector<std::string> ParseSketchOptions(std::span<const std::string> argumen
       request.animate = ParseNumber(argument, value(), kMinAnimateFrames, kMaxAnimateFrames);
     } else if (argument == "--gif-size") {
       request.gifSize = ParseNumber(argument, value(), 1, kMaxGifSize);
-    } else if (!extra || !extra(argument, value)) {
+    } else if (!extra || !extra(argument, value, noValue)) {
       throw UsageError("unknown option " + argument);
     }
   }

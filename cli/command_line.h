@@ -43,10 +43,12 @@ struct ConvertRequest {
 // nothing else is required.
 ConvertRequest ParseCommandLine(std::span<const std::string> arguments);
 
-// An option of another tool: given the option's name (without an inline "=value") and a function
-// that takes its value, returns whether it knew the option.
+// An option of another tool: given the option's name (without an inline "=value"), a function
+// that takes its value and one that refuses an inline value (for an option that takes none),
+// returns whether it knew the option.
 using ExtraOption =
-    std::function<bool(const std::string& option, const std::function<std::string()>& value)>;
+    std::function<bool(const std::string& option, const std::function<std::string()>& value,
+                       const std::function<void()>& noValue)>;
 
 // Parses the converter's options into `request` and returns the other arguments in order (all of
 // them after "--"). Options it does not know go to `extra`; throws UsageError. With --help, `help`

@@ -56,8 +56,8 @@ constexpr char kSettingsKey[] = "UIStyle";
 constexpr char kOwnSettingsSection[] = "Vellumine";
 constexpr char kLiveKey[] = "Live";
 constexpr char kTextureFolder[] = "texture/";
-constexpr int kNoTexture = 0;      // "NULL"
-constexpr int kCustomTexture = 1;  // "Custom"
+constexpr int kNoTexture = SketchChoices::kNoTextureEntry;  // "NULL"
+constexpr int kCustomTexture = 1;                           // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
 constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
@@ -132,6 +132,12 @@ PictureRect BrushReach(int x, int y, int brushSize, double factor) {
   return {
       int(std::floor((x - brushSize) * factor)) - 1, int(std::floor((y - brushSize) * factor)) - 1,
       int(std::ceil((x + brushSize) * factor)) + 2, int(std::ceil((y + brushSize) * factor)) + 2};
+}
+
+// The texture preview: a stretched paper fills its box, a tiled one is shown at its own size.
+PictureBox::Placement PreviewPlacement(TextureLayout layout) {
+  return layout == TextureLayout::Stretch ? PictureBox::Placement::Stretch
+                                          : PictureBox::Placement::Centre;
 }
 
 }  // namespace
@@ -577,8 +583,7 @@ void TOldForm::suiComboBox1Change(int entry) {
 
 void TOldForm::suiRadioButton1Click(TextureLayout layout) {
   choices_.SetLayout(layout);
-  Image4->SetPlacement(layout == TextureLayout::Stretch ? PictureBox::Placement::Stretch
-                                                        : PictureBox::Placement::Centre);
+  Image4->SetPlacement(PreviewPlacement(layout));
   RedrawLive();
 }
 
@@ -663,8 +668,7 @@ void TOldForm::ShowTexture() {
   const QSignalBlocker quietTile(suiRadioButton1), quietStretch(suiRadioButton2);
   (choices_.Layout() == TextureLayout::Stretch ? suiRadioButton2 : suiRadioButton1)
       ->setChecked(true);
-  Image4->SetPlacement(choices_.Layout() == TextureLayout::Stretch ? PictureBox::Placement::Stretch
-                                                                   : PictureBox::Placement::Centre);
+  Image4->SetPlacement(PreviewPlacement(choices_.Layout()));
 }
 
 void TOldForm::BitBtn6Click() {

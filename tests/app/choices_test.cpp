@@ -20,6 +20,7 @@
 #include "formats/bmp.h"
 #include "platform/picture_box.h"
 #include "tests/app/main_window_test_util.h"
+#include "tests/engine/engine_test_util.h"
 
 namespace vellumine {
 
@@ -39,15 +40,9 @@ T* In(TOldForm& window, const char* name) {
   return control;
 }
 
-// A paper with every pixel different, so that tiling and stretching show in every pixel.
+// A paper of random pixels, so that tiling and stretching show all over the sketch.
 Raster24 Paper(int width, int height) {
-  Raster24 paper(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = paper.Row(y) + 3 * x;
-      p[0] = std::uint8_t(60 + 25 * x), p[1] = std::uint8_t(220 - 20 * y), p[2] = 170;
-    }
-  return paper;
+  return testing::RandomPicture(width, height, std::uint32_t(width * height));
 }
 
 void ChooseEntry(TOldForm& window, const QString& entry) {

@@ -56,12 +56,13 @@ constexpr char kSettingsKey[] = "UIStyle";
 constexpr char kOwnSettingsSection[] = "Vellumine";
 constexpr char kLiveKey[] = "Live";
 constexpr char kTextureFolder[] = "texture/";
-constexpr int kNoTexture = 0;      // "NULL"
-constexpr int kCustomTexture = 1;  // "Custom"
+constexpr int kNoTexture = SketchChoices::kNoTextureEntry;  // "NULL"
+constexpr int kCustomTexture = 1;                           // "Custom"
 constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
 constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
 constexpr char kDrawingPaused[] = "Drawing is paused while the batch runs.";
+constexpr int kAutomaticTab = 0;
 constexpr int kFreehandTab = 1;
 
 constexpr int kLeftColumnWidth = 88;
@@ -133,6 +134,12 @@ PictureRect BrushReach(int x, int y, int brushSize, double factor) {
       int(std::ceil((x + brushSize) * factor)) + 2, int(std::ceil((y + brushSize) * factor)) + 2};
 }
 
+// The texture preview: a stretched paper fills its box, a tiled one is shown at its own size.
+PictureBox::Placement PreviewPlacement(TextureLayout layout) {
+  return layout == TextureLayout::Stretch ? PictureBox::Placement::Stretch
+                                          : PictureBox::Placement::Centre;
+}
+
 }  // namespace
 
 TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
@@ -160,7 +167,8 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   // FormCreate.
   BrushSize = TrackBar2->value();
   suitempTrackBar2Change();
-  suitempPageControl1Change();
+  ShowChoices();
+  FollowMode();
   setWindowTitle(QString::fromLatin1(kCaption));
 
   resize(kStartWidth, kStartHeight);
@@ -401,22 +409,29 @@ void TOldForm::ConnectHandlers() {
   const auto on = [this](auto* sender, auto signal, void (TOldForm::*handler)()) {
     connect(sender, signal, this, Guarded([this, handler] { (this->*handler)(); }));
   };
+  // Handlers of the number the control gives: a position, a tab, an entry.
+  const auto onNumber = [this](auto* sender, auto signal, void (TOldForm::*handler)(int)) {
+    connect(sender, signal, this,
+            Guarded([this, handler](int number) { (this->*handler)(number); }));
+  };
   on(Button2, &QPushButton::clicked, &TOldForm::BitBtn5Click);
   on(Button3, &QPushButton::clicked, &TOldForm::BitBtn6Click);
   on(Button4, &QPushButton::clicked, &TOldForm::BitBtn9Click);
   on(Button5, &QPushButton::clicked, &TOldForm::BitBtn7Click);
-  on(TrackBar1, &QSlider::valueChanged, &TOldForm::suitempTrackBar1Change);
+  onNumber(TrackBar1, &QSlider::valueChanged, &TOldForm::suitempTrackBar1Change);
   on(TrackBar2, &QSlider::valueChanged, &TOldForm::suitempTrackBar2Change);
   // Enter, or leaving the box with its text changed.
   on(Edit3, &QLineEdit::editingFinished, &TOldForm::Edit3Exit);
-  on(TrackBar3, &QSlider::valueChanged, &TOldForm::suitempTrackBar3Change);
-  on(PageControl1, &QTabWidget::currentChanged, &TOldForm::suitempPageControl1Change);
-  on(suiComboBox2, &QComboBox::currentIndexChanged, &TOldForm::suiComboBox2Change);
+  onNumber(TrackBar3, &QSlider::valueChanged, &TOldForm::suitempTrackBar3Change);
+  onNumber(PageControl1, &QTabWidget::currentChanged, &TOldForm::suitempPageControl1Change);
+  onNumber(suiComboBox2, &QComboBox::currentIndexChanged, &TOldForm::suiComboBox2Change);
   // Every choice the user makes, the same entry again included (a second "Custom" opens the
   // dialog again); the program's own change back to "NULL" runs nothing.
-  on(suiComboBox1, &QComboBox::activated, &TOldForm::suiComboBox1Change);
-  on(suiRadioButton1, &QRadioButton::clicked, &TOldForm::suiRadioButton1Click);
-  on(suiRadioButton2, &QRadioButton::clicked, &TOldForm::suiRadioButton1Click);
+  onNumber(suiComboBox1, &QComboBox::activated, &TOldForm::suiComboBox1Change);
+  for (const auto& [button, layout] : {std::pair{suiRadioButton1, TextureLayout::Tile},
+                                       std::pair{suiRadioButton2, TextureLayout::Stretch}})
+    connect(button, &QRadioButton::clicked, this,
+            Guarded([this, layout = layout] { suiRadioButton1Click(layout); }));
   on(Button6, &QPushButton::clicked, &TOldForm::BitBtn4Click);
   on(BitBtn2, &QPushButton::clicked, &TOldForm::BitBtn2Click);
   on(CheckBox1, &QCheckBox::clicked, &TOldForm::suitempCheckBox1Click);
@@ -424,10 +439,11 @@ void TOldForm::ConnectHandlers() {
   on(Image1, &PictureBox::doubleClicked, &TOldForm::Image1DblClick);
   on(Image2, &PictureBox::doubleClicked, &TOldForm::Image2DblClick);
   on(Timer2, &QTimer::timeout, &TOldForm::Timer2Timer);
-  on(LiveCheckBox, &QCheckBox::clicked, &TOldForm::LiveClick);
-  for (QRadioButton* tool : {RadioButton1, RadioButton4, RadioButton5, RadioButton3, RadioButton2})
-    connect(tool, &QRadioButton::toggled, this, Guarded([this](bool chosen) {
-              if (chosen) RedrawLive();
+  connect(LiveCheckBox, &QCheckBox::clicked, this,
+          Guarded([this](bool ticked) { LiveClick(ticked); }));
+  for (const auto& [button, tool] : ToolButtons())
+    connect(button, &QRadioButton::toggled, this, Guarded([this, tool = tool](bool chosen) {
+              if (chosen) RadioButtonToolClick(tool);
             }));
 }
 
@@ -516,7 +532,7 @@ void TOldForm::BitBtn7Click() {
 void TOldForm::BitBtn9Click() {
   StopLive();
   history_.RecordWhole(document_,
-                       [this] { document_.Clear(ChosenTexture().get(), ChosenLayout()); });
+                       [this] { document_.Clear(choices_.Texture().get(), choices_.Layout()); });
   SketchChanged();
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
@@ -525,50 +541,49 @@ void TOldForm::BitBtn2Click() {
   emit sendRequested();
 }
 
-std::shared_ptr<const Raster24> TOldForm::ChosenTexture() const {
-  return suiComboBox1->currentIndex() != kNoTexture ? texture_ : nullptr;
-}
-
 void TOldForm::SetTexture(Raster24 texture) {
   texture_ = std::make_shared<const Raster24>(std::move(texture));
   Image4->ShowPicture(texture_.get());
-}
-
-TextureLayout TOldForm::ChosenLayout() const {
-  return suiRadioButton2->isChecked() ? TextureLayout::Stretch : TextureLayout::Tile;
 }
 
 std::string TOldForm::TextureFolder() const {
   return setup_.programFolder + kTextureFolder;
 }
 
-void TOldForm::suiComboBox1Change() {
-  const int entry = suiComboBox1->currentIndex();
-  if (entry == kCustomTexture) {
-    if (!OpenPictureDialog1.Execute(this)) {
-      // Back to "NULL" without running this handler again: the preview keeps its picture.
-      const QSignalBlocker quiet(suiComboBox1);
-      suiComboBox1->setCurrentIndex(kNoTexture);
-      return;
+void TOldForm::suiComboBox1Change(int entry) {
+  try {
+    if (entry == kCustomTexture) {
+      if (!OpenPictureDialog1.Execute(this)) {
+        // Back to "NULL" without running this handler again: the preview keeps its picture.
+        const QSignalBlocker quiet(suiComboBox1);
+        suiComboBox1->setCurrentIndex(kNoTexture);
+        choices_.SetTexture(kNoTexture, nullptr);
+        return;
+      }
+      SetTexture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
+    } else if (entry == kNoTexture || entry < 0) {
+      Image4->ClearPicture();
+      texture_.reset();
+    } else {
+      const QString folder = FromPath(TextureFolder());
+      const QString entryName = suiComboBox1->itemText(entry);
+      QString file = TextureFileFor(folder, entryName);
+      // No such bitmap: reading the name the entry stands for gives the error the user sees.
+      if (file.isEmpty()) file = folder + entryName + QStringLiteral(".bmp");
+      SetTexture(ReadBmp(ToPath(file)));
     }
-    SetTexture(ReadPictureByName(ToPath(OpenPictureDialog1.FileName())));
-  } else if (entry == kNoTexture || entry < 0) {
-    Image4->ClearPicture();
-    texture_.reset();
-  } else {
-    const QString folder = FromPath(TextureFolder());
-    const QString entryName = suiComboBox1->currentText();
-    QString file = TextureFileFor(folder, entryName);
-    // No such bitmap: reading the name the entry stands for gives the error the user sees.
-    if (file.isEmpty()) file = folder + entryName + QStringLiteral(".bmp");
-    SetTexture(ReadBmp(ToPath(file)));
+  } catch (...) {
+    // The entry stays chosen with the paper the preview still shows.
+    choices_.SetTexture(entry, texture_);
+    throw;
   }
-  suiRadioButton1Click();
+  choices_.SetTexture(entry, texture_);
+  suiRadioButton1Click(choices_.Layout());
 }
 
-void TOldForm::suiRadioButton1Click() {
-  Image4->SetPlacement(suiRadioButton2->isChecked() ? PictureBox::Placement::Stretch
-                                                    : PictureBox::Placement::Centre);
+void TOldForm::suiRadioButton1Click(TextureLayout layout) {
+  choices_.SetLayout(layout);
+  Image4->SetPlacement(PreviewPlacement(layout));
   RedrawLive();
 }
 
@@ -585,26 +600,75 @@ void TOldForm::BitBtn4Click() {
   if (!StartPaintProgram(RememberedFileName(), cannotStart)) cannotStart();
 }
 
-DrawingTool TOldForm::ChosenTool() const {
-  if (RadioButton1->isChecked()) return DrawingTool::Pen;
-  if (RadioButton5->isChecked()) return DrawingTool::Pastel;
-  if (RadioButton3->isChecked()) return DrawingTool::Brush;
-  if (RadioButton2->isChecked()) return DrawingTool::Eraser;
-  return DrawingTool::Pencil;
+std::array<std::pair<QRadioButton*, DrawingTool>, 5> TOldForm::ToolButtons() const {
+  return {{{RadioButton1, DrawingTool::Pen},
+           {RadioButton4, DrawingTool::Pencil},
+           {RadioButton5, DrawingTool::Pastel},
+           {RadioButton3, DrawingTool::Brush},
+           {RadioButton2, DrawingTool::Eraser}}};
 }
 
-SketchSettings TOldForm::ChosenSettings() const {
-  return SettingsFromControls(
-      Edit1->text().toInt(), TrackBar3->value(), ChosenTool(),
-      PageControl1->currentIndex() == kFreehandTab ? SketchMode::Freehand : SketchMode::Automatic);
+void TOldForm::RadioButtonToolClick(DrawingTool tool) {
+  choices_.SetTool(tool);
+  ShowTool();  // Brush or Eraser on the Automatic tab gives Pastel
+  RedrawLive();
 }
 
-ConversionChoices TOldForm::CurrentConversion() const {
-  ConversionChoices choices;
-  choices.settings = ChosenSettings();
-  choices.texture = ChosenTexture();
-  choices.layout = ChosenLayout();
-  return choices;
+void TOldForm::SetChoices(const SketchChoices& choices) {
+  const bool otherMode = choices.Mode() != choices_.Mode();
+  const bool otherStyle = choices.StyleEntry() != choices_.StyleEntry();
+  const GifSize gif = choices_.Gif();
+  choices_ = choices;
+  choices_.SetGif(gif);
+  texture_ = choices_.Texture();  // the preview shows the paper chosen, nothing for "NULL"
+  ShowChoices();
+  if (otherMode) {
+    document_.SetRememberedFileName({});
+    FollowMode();
+  }
+  if (otherStyle) FollowStyle();
+  if (choices_.Live())
+    RedrawLive();
+  else
+    StopLive();
+}
+
+void TOldForm::ShowChoices() {
+  const QSignalBlocker quietPrecision(TrackBar1), quietLine(TrackBar3), quietTab(PageControl1),
+      quietTextures(suiComboBox1), quietStyles(suiComboBox2), quietLive(LiveCheckBox);
+  TrackBar1->setValue(choices_.Precision());
+  Edit1->setText(QString::number(choices_.Precision()));
+  TrackBar3->setValue(choices_.LineStep());
+  Edit2->setText(QString::number(choices_.LineStep()));
+  PageControl1->setCurrentIndex(choices_.Mode() == SketchMode::Freehand ? kFreehandTab
+                                                                        : kAutomaticTab);
+  ShowTool();
+  suiComboBox1->setCurrentIndex(choices_.TextureEntry());
+  ShowTexture();
+  suiComboBox2->setCurrentIndex(choices_.StyleEntry());
+  LiveCheckBox->setChecked(choices_.Live());
+}
+
+void TOldForm::ShowTool() {
+  for (const auto& [button, tool] : ToolButtons()) {
+    const QSignalBlocker quiet(button);
+    // One button checked: the others of the group uncheck themselves.
+    if (tool == choices_.Tool()) button->setChecked(true);
+  }
+  const bool freehand = choices_.Mode() == SketchMode::Freehand;
+  RadioButton3->setEnabled(freehand);
+  RadioButton2->setEnabled(freehand);
+}
+
+void TOldForm::ShowTexture() {
+  if (texture_ != nullptr)
+    Image4->ShowPicture(texture_.get());
+  else
+    Image4->ClearPicture();
+  const QSignalBlocker quietTile(suiRadioButton1), quietStretch(suiRadioButton2);
+  (choices_.Layout() == TextureLayout::Stretch ? suiRadioButton2 : suiRadioButton1)
+      ->setChecked(true);
+  Image4->SetPlacement(PreviewPlacement(choices_.Layout()));
 }
 
 void TOldForm::BitBtn6Click() {
@@ -620,23 +684,26 @@ void TOldForm::BitBtn6Click() {
   SketchChanged();
 }
 
-void TOldForm::suitempTrackBar1Change() {
-  Edit1->setText(QString::number(TrackBar1->value()));
+void TOldForm::suitempTrackBar1Change(int precision) {
+  choices_.SetPrecision(precision);
+  Edit1->setText(QString::number(choices_.Precision()));
   RedrawLive();
 }
 
-void TOldForm::suitempTrackBar3Change() {
-  Edit2->setText(QString::number(TrackBar3->value()));
+void TOldForm::suitempTrackBar3Change(int lineStep) {
+  choices_.SetLineStep(lineStep);
+  Edit2->setText(QString::number(choices_.LineStep()));
   RedrawLive();
 }
 
-void TOldForm::LiveClick() {
-  if (!LiveCheckBox->isChecked()) StopLive();
+void TOldForm::LiveClick(bool ticked) {
+  choices_.SetLive(ticked);
+  if (!ticked) StopLive();
 }
 
 void TOldForm::RedrawLive() {
-  if (!LiveCheckBox->isChecked() || PageControl1->currentIndex() == kFreehandTab ||
-      document_.Busy() || document_.Source().Empty())
+  if (!choices_.Live() || choices_.Mode() == SketchMode::Freehand || document_.Busy() ||
+      document_.Source().Empty())
     return;
   SketchHistory::Recipe recipe = CurrentRecipe();
   liveRequested_ =
@@ -646,7 +713,7 @@ void TOldForm::RedrawLive() {
 
 SketchHistory::Recipe TOldForm::CurrentRecipe() const {
   // The chosen paper is shared, never copied: a choice of another paper replaces the pointer.
-  return {ChosenSettings(), ChosenTexture(), ChosenLayout()};
+  return {choices_.Settings(), choices_.Texture(), choices_.Layout()};
 }
 
 void TOldForm::StopLive() {
@@ -702,9 +769,17 @@ void TOldForm::SetBrushSize(int size) {
   Image3->SetPicture(BrushOutline(BrushSize));
 }
 
-void TOldForm::suitempPageControl1Change() {
+void TOldForm::suitempPageControl1Change(int tab) {
   document_.SetRememberedFileName({});
-  if (PageControl1->currentIndex() == kFreehandTab) {
+  const DrawingTool before = choices_.Tool();
+  choices_.SetMode(tab == kFreehandTab ? SketchMode::Freehand : SketchMode::Automatic);
+  FollowMode();
+  if (choices_.Tool() != before) RedrawLive();  // Brush or Eraser gave Pastel
+}
+
+void TOldForm::FollowMode() {
+  ShowTool();
+  if (choices_.Mode() == SketchMode::Freehand) {
     if (freehandMouse_.isEmpty()) {
       const auto at = [](QMouseEvent* event) { return event->position().toPoint(); };
       freehandMouse_ = {
@@ -722,23 +797,23 @@ void TOldForm::suitempPageControl1Change() {
       // The outline follows the pointer, and Ctrl draws, with no button down too.
       Image2->setMouseTracking(true);
     }
-    RadioButton3->setEnabled(true);
-    RadioButton2->setEnabled(true);
     SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
     Image2->setMouseTracking(false);
     Image3->hide();
-    RadioButton3->setEnabled(false);
-    RadioButton2->setEnabled(false);
-    if (RadioButton3->isChecked() || RadioButton2->isChecked()) RadioButton5->setChecked(true);
     SetStatusText(QStringLiteral("Auto Convert."));
   }
 }
 
-void TOldForm::suiComboBox2Change() {
-  if (const std::optional<UiStyle> style = UiStyleFromIndex(suiComboBox2->currentIndex()))
+void TOldForm::suiComboBox2Change(int entry) {
+  choices_.SetStyleEntry(entry);
+  FollowStyle();
+}
+
+void TOldForm::FollowStyle() {
+  if (const std::optional<UiStyle> style = UiStyleFromIndex(choices_.StyleEntry()))
     suiThemeManager1.SetStyle(*style);
   emit styleChanged(suiThemeManager1.Style());
 }
@@ -775,7 +850,7 @@ void TOldForm::Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift) {
   // Only the part over the sketch view shows: not over the photograph or the panel's margins.
   Image3->setMask(QRegion(Image2->geometry().translated(-Image3->pos())));
   Image3->setVisible(OutlineShown(X, Y, Image2->width(), Image2->height()));
-  if (MoveDraws(PenDown, MoveCount, ChosenTool(), shift.testFlag(Qt::ControlModifier)))
+  if (MoveDraws(PenDown, MoveCount, choices_.Tool(), shift.testFlag(Qt::ControlModifier)))
     FreehandStep(X, Y);
   MoveCount = (MoveCount + 1) % MoveThinning(BrushSize);
 }
@@ -788,7 +863,7 @@ void TOldForm::FreehandStep(int X, int Y) {
   }
   if (StatusText() == QLatin1String(kDrawingPaused))
     SetStatusText(QString::fromLatin1(kFreehandHint));
-  SketchSettings settings = ChosenSettings();
+  SketchSettings settings = choices_.Settings();
   settings.differenceThreshold -= TickCount;
   const Raster24* shown = &document_.Sketch();
   const int width = shown->Width(), height = shown->Height();
@@ -870,23 +945,21 @@ void TOldForm::FormShow() {
   ScanTextureFolder(FromPath(TextureFolder()), textures);
   suiComboBox1->addItems(textures);
   const int style = ReadProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, 0);
-  suiComboBox2->setCurrentIndex(UiStyleFromIndex(style) ? style : -1);
-  suiComboBox2Change();
-  LiveCheckBox->setChecked(ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, 0) !=
-                           0);
+  choices_.SetStyleEntry(UiStyleFromIndex(style) ? style : -1);
+  choices_.SetLive(ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, 0) != 0);
+  ShowChoices();
+  FollowStyle();  // the feature windows take the style, the first one too
 }
 
 void TOldForm::FormClose() {
   emit closing();
   // A settings file that is not ours to rewrite (another user's, read-only, huge) stays as it is.
-  WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey,
-                  suiComboBox2->currentIndex());
+  WriteProfileInt(setup_.settingsPath, kSettingsSection, kSettingsKey, choices_.StyleEntry());
   // Never ticked and never stored: the file stays as it was.
   constexpr int kNotStored = -1;
-  if (LiveCheckBox->isChecked() ||
+  if (choices_.Live() ||
       ReadProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, kNotStored) != kNotStored)
-    WriteProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey,
-                    LiveCheckBox->isChecked() ? 1 : 0);
+    WriteProfileInt(setup_.settingsPath, kOwnSettingsSection, kLiveKey, choices_.Live() ? 1 : 0);
 }
 
 void TOldForm::Image1DblClick() {

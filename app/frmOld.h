@@ -2,13 +2,16 @@
 
 #include <QList>
 #include <QWidget>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/live_sketch.h"
 #include "document/picture_document.h"
+#include "document/sketch_choices.h"
 #include "document/sketch_history.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
@@ -42,20 +45,12 @@ struct MainWindowSetup {
   std::string startPicture;  // opened at the first show in place of the sample when not empty
 };
 
-// What a Convert would use now, copied so that it can be used away from the controls (a batch
-// run's worker thread): the settings from the controls, the chosen texture (null for "NULL"),
-// shared and never changed, and its layout.
-struct ConversionChoices {
-  SketchSettings settings;
-  std::shared_ptr<const Raster24> texture;
-  TextureLayout layout = TextureLayout::Tile;
-  SketchBackground Background() const { return {texture.get(), layout}; }
-};
-
 // The main window: the photograph and its sketch side by side above the bottom panel with the
 // commands, the conversion controls and the style chooser. The pictures belong to its
-// PictureDocument; the views show them without copies. Each handler is a thin call into the
-// document plus the update of the views.
+// PictureDocument; the views show them without copies. The user's choices are its SketchChoices:
+// each control's handler changes them from the control's signal and the controls show them;
+// whatever draws reads them. Each handler is a thin call into the document or the choices plus
+// the update of the views.
 //
 // How the feature windows meet it (app/ never includes them; the program's ProgramWindows creates
 // them beside it and wires each with its Connect... function):
@@ -64,7 +59,8 @@ struct ConversionChoices {
 //     stroke ended while recording), clearFramesRequested (Clear while recording), sendRequested
 //     ("&Send to"), closing (stop a batch run before the window goes);
 //   - public methods answer them: Document(), OpenPicture, SavePicture, ShowConversionResult,
-//     CurrentConversion, CurrentStyle, WritableFolder, SetBatchBarShown, SetRecordAnimate.
+//     Choices, CurrentConversion, SetGifSize, CurrentStyle, WritableFolder, SetBatchBarShown,
+//     SetRecordAnimate.
 // Signals are delivered directly, on the user-interface thread, before the handler goes on.
 class TOldForm : public QWidget {
   Q_OBJECT
@@ -99,8 +95,16 @@ class TOldForm : public QWidget {
   const Raster24& SketchPicture() const { return document_.Sketch(); }
   // The file name the save dialog proposes and "&Edit&&Print" opens.
   QString RememberedFileName() const;
+  // The user's choices as they are now; a copy shares the paper.
+  const SketchChoices& Choices() const { return choices_; }
+  // Makes `choices` the user's choices and shows them in the controls, as if the user had made
+  // them: the style is applied, the tab and the tool buttons follow the mode, and with "Live"
+  // the sketch is redrawn. The GIF size is left as it is: the frames window sets it.
+  void SetChoices(const SketchChoices& choices);
+  // The frames window's size slider: the GIF size it chose.
+  void SetGifSize(const GifSize& size) { choices_.SetGif(size); }
   // The settings, texture and layout a Convert would use now.
-  ConversionChoices CurrentConversion() const;
+  ConversionChoices CurrentConversion() const { return choices_.Conversion(); }
   // The folder the program may write its files into ("sketch.jpg", "sketch.gif"), with a
   // trailing "/": the program's folder, else $XDG_CONFIG_HOME/vellumine/ (where the settings
   // file lies).
@@ -127,18 +131,24 @@ class TOldForm : public QWidget {
   void FormShow();
   void FormResize();
   void FormClose();
-  void suiComboBox1Change();
-  void suiComboBox2Change();
+  // The texture list: `entry` chosen ("NULL", "Custom" or a paper of the texture folder).
+  void suiComboBox1Change(int entry);
+  // The style chooser: `entry` chosen (-1 for none).
+  void suiComboBox2Change(int entry);
   void suitempCheckBox1Click();  // "Show "
   void suiCheckBox1Click();      // "Record  Animate"
-  void suiRadioButton1Click();
-  void suitempTrackBar1Change();
+  // "Tile" or "Stretch" clicked.
+  void suiRadioButton1Click(TextureLayout layout);
+  // A tool button ("Pen", "Pencil", "Pastel", "Brush", "Eraser") chosen.
+  void RadioButtonToolClick(DrawingTool tool);
+  void suitempTrackBar1Change(int precision);
   void suitempTrackBar2Change();
   // The "Brush:" box left or confirmed with Enter: a radius from 1 to 62 becomes the brush;
   // anything else is replaced by the brush's own number.
   void Edit3Exit();
-  void suitempTrackBar3Change();
-  void suitempPageControl1Change();
+  void suitempTrackBar3Change(int lineStep);
+  // The mode tab `tab` in front: 0 Automatic, 1 Freehand.
+  void suitempPageControl1Change(int tab);
   void Image1DblClick();
   void Image2DblClick();
   // The mouse on the sketch view, attached only while the "Freehand" tab is active. (X, Y) in
@@ -157,7 +167,7 @@ class TOldForm : public QWidget {
   void RedoClick();
   // "Live" on the Automatic tab: while it is ticked there, every change of precision, line,
   // tool or paper redraws the sketch on a worker; the newest finished sketch is shown.
-  void LiveClick();
+  void LiveClick(bool ticked);
   void RedrawLive();
   // Live sketches shown so far.
   int LiveSketchesShown() const { return liveShown_; }
@@ -187,13 +197,20 @@ class TOldForm : public QWidget {
  private:
   void CreateControls();
   void ConnectHandlers();
-  DrawingTool ChosenTool() const;
-  SketchSettings ChosenSettings() const;
-  TextureLayout ChosenLayout() const;
+  // The tool buttons and the tool each stands for.
+  std::array<std::pair<QRadioButton*, DrawingTool>, 5> ToolButtons() const;
   std::string TextureFolder() const;
-  std::shared_ptr<const Raster24> ChosenTexture() const;
   // Makes `texture` the loaded texture, shown in the preview Image4.
   void SetTexture(Raster24 texture);
+  // The controls show the choices (without running their handlers).
+  void ShowChoices();
+  void ShowTool();
+  void ShowTexture();
+  // The window follows the mode chosen: the freehand mouse handlers, the freehand-only tools and
+  // the status text.
+  void FollowMode();
+  // Applies the chosen interface style and tells the feature windows.
+  void FollowStyle();
   void SetStatusText(const QString& text);
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
@@ -230,8 +247,9 @@ class TOldForm : public QWidget {
   QTimer* Timer2 = nullptr;
   // The three mouse handlers while they are attached to the sketch view.
   QList<QMetaObject::Connection> freehandMouse_;
+  SketchChoices choices_;
   // The texture last loaded (kept while "NULL" is chosen after a cancelled "Custom"); Image4
-  // shows it without a copy and a batch run shares it.
+  // shows it without a copy, and the choices share it unless "NULL" is chosen.
   std::shared_ptr<const Raster24> texture_;
   bool shown_ = false;
 

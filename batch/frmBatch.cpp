@@ -80,8 +80,7 @@ BatchPictureSettings BatchSettingsOf(ConversionChoices choices) {
   // As the Automatic tab draws, whichever tab is in front: the Freehand tab's rules would draw
   // every sketch as a disc, and the Automatic tab turns Brush and Eraser into Pastel.
   look.settings.mode = SketchMode::Automatic;
-  if (look.settings.tool == DrawingTool::Brush || look.settings.tool == DrawingTool::Eraser)
-    look.settings.tool = DrawingTool::Pastel;
+  look.settings.tool = AutomaticTool(look.settings.tool);
   look.layout = choices.layout;
   // Shared with the main window, not copied: the texture is never changed once loaded.
   if (choices.texture != nullptr && !choices.texture->Empty())

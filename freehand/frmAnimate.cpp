@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -186,6 +187,10 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
   if (setup_.mainWindow != nullptr)
     SavePictureDialog1.RememberFoldersIn(setup_.mainWindow->Folders(), DialogPlace::SaveAnimation);
   CreateControls();
+  if (setup_.mainWindow != nullptr) {
+    const QSignalBlocker quiet(TrackBar1);
+    TrackBar1->setValue(setup_.mainWindow->Choices().Gif().position);
+  }
 }
 
 TAnimateForm::~TAnimateForm() {
@@ -246,7 +251,7 @@ void TAnimateForm::CreateControls() {
 
   // Failures are told in a box on this window: the main window's would be under it.
   connect(TrackBar1, &QSlider::valueChanged, this,
-          Guarded([this] { suitempTrackBar1Change(); }, this));
+          Guarded([this](int position) { suitempTrackBar1Change(position); }, this));
   connect(Button2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }, this));
   connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }, this));
   connect(deleteSelection, &QAction::triggered, this,
@@ -278,7 +283,7 @@ void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& chang
   ListBox1->addItem(row);
   ListBox1->setCurrentItem(row);
   ListBox1->scrollToItem(row, QAbstractItemView::PositionAtTop);
-  suitempTrackBar1Change();
+  suitempTrackBar1Change(setup_.mainWindow->Choices().Gif().position);
 }
 
 void TAnimateForm::ClearFrames() {
@@ -303,16 +308,18 @@ void TAnimateForm::Deletetheselection1Click() {
   if (!selected.isEmpty()) RemoveFrame(ListBox1->row(selected.front()));
 }
 
-void TAnimateForm::suitempTrackBar1Change() {
+void TAnimateForm::suitempTrackBar1Change(int position) {
   const Raster24& sketch = setup_.mainWindow->Document().Sketch();
   const bool followFrames = sketch.Empty() && !frames_.Empty();
   const int width = followFrames ? frames_.Width(frames_.Count() - 1) : sketch.Width();
   const int height = followFrames ? frames_.Height(frames_.Count() - 1) : sketch.Height();
-  const int position = TrackBar1->value(), maximum = TrackBar1->maximum();
-  gifWidth_ = GifSide(width, position, maximum);
-  gifHeight_ = GifSide(height, position, maximum);
-  Label3->setText(QString::number(gifHeight_));
-  Label1->setText(QString::number(gifWidth_));
+  GifSize gif;
+  gif.position = position;
+  gif.width = GifSide(width, position, kSizeMaximum);
+  gif.height = GifSide(height, position, kSizeMaximum);
+  setup_.mainWindow->SetGifSize(gif);
+  Label3->setText(QString::number(gif.height));
+  Label1->setText(QString::number(gif.width));
 }
 
 void TAnimateForm::Timer1Timer() {
@@ -338,13 +345,15 @@ void TAnimateForm::SetCommandsEnabled(bool enabled) {
 }
 
 bool TAnimateForm::CanWriteGif() {
-  const char* why = WhyNoGif(frames_.Count(), gifWidth_, gifHeight_);
+  const GifSize& gif = setup_.mainWindow->Choices().Gif();
+  const char* why = WhyNoGif(frames_.Count(), gif.width, gif.height);
   if (why != nullptr) ShowMessage(this, QString::fromUtf8(why));
   return why == nullptr;
 }
 
 void TAnimateForm::WriteAnimatedGif(const std::string& path) {
-  const int width = gifWidth_, height = gifHeight_;
+  const GifSize gif = setup_.mainWindow->Choices().Gif();
+  const int width = gif.width, height = gif.height;
   if (const char* why = WhyNoGif(frames_.Count(), width, height)) throw GifError(why);
   // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
   const FrameSnapshot snapshot = frames_.Snapshot();

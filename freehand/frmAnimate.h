@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/picture_document.h"
+#include "document/sketch_choices.h"
 #include "engine/raster24.h"
 #include "freehand/frame_store.h"
 #include "mail/send_sketch.h"
@@ -77,7 +78,7 @@ class TAnimateForm : public QWidget {
   static constexpr int kPreviewWidth = 193;
   static constexpr int kPreviewHeight = 153;
   static constexpr int kPreviewInterval = 500;  // ms
-  static constexpr int kSizeMaximum = 10;
+  static constexpr int kSizeMaximum = GifSize::kMaxPosition;
 
   explicit TAnimateForm(const AnimateFormSetup& setup);
   ~TAnimateForm() override;  // releases the frames (FormDestroy)
@@ -87,8 +88,8 @@ class TAnimateForm : public QWidget {
   void CaptureFrame(const Raster24& sketch, const PictureRect& changed);
   // Releases every frame and empties the list; the preview and the size labels stay.
   void ClearFrames();
-  // Writes the frames in list order as an animated GIF of the size TrackBar1 chose (the one
-  // Label1 x Label3 show, never read back from them) to `path`, showing the progress; each GIF
+  // Writes the frames in list order as an animated GIF of the size TrackBar1 chose (held in the
+  // main window's choices, shown by Label1 x Label3) to `path`, showing the progress; each GIF
   // frame shows its recorded frame. GifError, PictureFileError or GifWriteCancelled reach the
   // caller; the frames and labels are unchanged and no file is left.
   void WriteAnimatedGif(const std::string& path);
@@ -96,9 +97,9 @@ class TAnimateForm : public QWidget {
   // Handlers, by the names of the window's form.
   void SpeedButton2Click();  // "&Save Animate"
   void suiButton1Click();    // "&Mail to"
-  // The GIF size: the sketch view's size in tenths, or the last recorded frame's while the
-  // sketch view is empty.
-  void suitempTrackBar1Change();
+  // The GIF size at `position` tenths of the sketch view's size, or of the last recorded frame's
+  // while the sketch view is empty; kept in the main window's choices.
+  void suitempTrackBar1Change(int position);
   void FormShow();
   void FormHide();
   void Timer1Timer();
@@ -134,9 +135,6 @@ class TAnimateForm : public QWidget {
   bool lastIsPreviousCapture_ = false;
   bool FirstShow = true;
   int previewIndex_ = 0;
-  // The GIF's size as TrackBar1 last set it; Label1 and Label3 show it.
-  int gifWidth_ = 0;
-  int gifHeight_ = 0;
   QImage previewShown_;
 
   QListWidget* ListBox1 = nullptr;

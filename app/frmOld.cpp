@@ -41,6 +41,7 @@
 #include "formats/bmp.h"
 #include "platform/application.h"
 #include "platform/busy_cursor.h"
+#include "platform/form_helpers.h"
 #include "platform/message_box.h"
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
@@ -58,44 +59,14 @@ constexpr char kLiveKey[] = "Live";
 constexpr char kTextureFolder[] = "texture/";
 constexpr int kNoTexture = SketchChoices::kNoTextureEntry;  // "NULL"
 constexpr int kCustomTexture = 1;                           // "Custom"
-constexpr char kViewHint[] = "Double-clicks to zoom";
 constexpr char kNoSketchToSave[] = "There is no sketch to save.";
 constexpr char kFreehandHint[] = "Use your mouse to draw on the sketch area.";
 constexpr char kDrawingPaused[] = "Drawing is paused while the batch runs.";
 constexpr int kAutomaticTab = 0;
 constexpr int kFreehandTab = 1;
 
-constexpr int kLeftColumnWidth = 88;
-constexpr int kRightPartWidth = 375;
-constexpr int kMinWidth = 130;
-constexpr int kMinHeight = 23;
 constexpr int kDefaultBrush = 32;
-constexpr int kBrushTickInterval = 5;
-constexpr int kConvertButtonMaxWidth = 160;  // the button stays a button in a wide window
-constexpr int kTimer2Interval = 5;           // ms
-
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
-QSlider* NewTrackBar(QWidget* parent, const char* name, int minimum, int maximum, int position) {
-  auto* slider = Named(new QSlider(Qt::Horizontal, parent), name);
-  slider->setRange(minimum, maximum);
-  slider->setValue(position);
-  return slider;
-}
-
-QLineEdit* NewReadOut(QWidget* parent, const char* name, const QString& text, bool readOnly) {
-  auto* edit = Named(new QLineEdit(text, parent), name);
-  edit->setReadOnly(readOnly);
-  // A number that only follows its slider is no stop on the way through the controls.
-  if (readOnly) edit->setFocusPolicy(Qt::ClickFocus);
-  edit->setFixedWidth(38);
-  edit->setAlignment(Qt::AlignCenter);
-  return edit;
-}
+constexpr int kTimer2Interval = 5;  // ms
 
 // Keys that click `button` from anywhere in its window while the button is visible and enabled;
 // the tool tip names the first of them.
@@ -105,14 +76,6 @@ void AddShortcut(QPushButton* button, const QList<QKeySequence>& keys, const cha
   QObject::connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
   button->setToolTip(QStringLiteral("%1 (%2)").arg(
       QString::fromLatin1(hint), keys.front().toString(QKeySequence::NativeText)));
-}
-
-QString FromPath(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string ToPath(const QString& name) {
-  return QFile::encodeName(name).toStdString();
 }
 
 // The brush outline: a white square with a black ring touching its sides.
@@ -151,11 +114,16 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSavePictureFilter),
                          kSaveStartFilter, *setup.dialogRunner),
       suiThemeManager1(this, UiStyle::MacOS) {
-  setObjectName(QStringLiteral("OldForm"));
-  setAcceptDrops(true);
   OpenPictureDialog1.RememberFoldersIn(folders_, DialogPlace::OpenPicture);
   SavePictureDialog1.RememberFoldersIn(folders_, DialogPlace::SavePicture);
-  CreateControls();
+  setupUi(this);
+  SetSliderRanges();
+  FillStyleChooser();
+  UseSmallPrintInTheLeftColumn();
+  CentreConvertButton();
+  SetUpPictureViews();
+  AddStatusLine();
+  CreateStrokeTimer();
   ConnectHandlers();
   live_ = std::make_unique<LiveSketch>([this](std::uint64_t request, Raster24 sketch) {
     auto finished = std::make_shared<Raster24>(std::move(sketch));
@@ -169,14 +137,12 @@ TOldForm::TOldForm(const MainWindowSetup& setup, QWidget* parent)
   suitempTrackBar2Change();
   ShowChoices();
   FollowMode();
-  setWindowTitle(QString::fromLatin1(kCaption));
 
-  resize(kStartWidth, kStartHeight);
-  setMinimumSize(kMinWidth, kMinHeight);
+  // At the middle of the screen, at the form's size.
   if (const QScreen* screen = this->screen()) {
     const QRect desktop = screen->availableGeometry();
-    move(desktop.left() + (desktop.width() - kStartWidth) / 2,
-         desktop.top() + (desktop.height() - kStartHeight) / 2);
+    move(desktop.left() + (desktop.width() - width()) / 2,
+         desktop.top() + (desktop.height() - height()) / 2);
   }
 }
 
@@ -184,202 +150,56 @@ TOldForm::~TOldForm() {
   live_.reset();  // no sketch is handed over from here on
 }
 
-void TOldForm::CreateControls() {
-  auto* mainLayout = new QVBoxLayout(this);
-  mainLayout->setContentsMargins(0, 0, 0, 0);
-  mainLayout->setSpacing(0);
+void TOldForm::SetSliderRanges() {
+  const struct {
+    QSlider* slider;
+    QLineEdit* readOut;
+    int minimum, maximum, position;
+  } sliders[] = {{TrackBar1, Edit1, kMinPrecision, kMaxPrecision, kDefaultPrecision},
+                 {TrackBar3, Edit2, kMinLineStep, kMaxLineStep, kDefaultLineStep},
+                 {TrackBar2, Edit3, kMinBrushSize, kMaxBrushSize, kDefaultBrush}};
+  for (const auto& s : sliders) {
+    s.slider->setRange(s.minimum, s.maximum);
+    s.slider->setValue(s.position);
+    s.readOut->setText(QString::number(s.position));
+  }
+}
 
-  // The picture area: the views are placed freely in it by FitPictureViews.
-  Panel1 = Named(new QWidget(this), "Panel1");
-  Panel1->setProperty("pictureArea", true);
+void TOldForm::FillStyleChooser() {
+  for (const char* name : kUiStyleNames) suiComboBox2->addItem(QString::fromLatin1(name));
+}
+
+void TOldForm::UseSmallPrintInTheLeftColumn() {
+  UseSmallPrint(Label7);
+  UseSmallPrint(suiComboBox2);
+}
+
+void TOldForm::CentreConvertButton() {
+  // "Live" sits below the button; as much room above it keeps the button centred in its tab.
+  automaticLayout->insertSpacing(0, LiveCheckBox->sizeHint().height());
+}
+
+void TOldForm::SetUpPictureViews() {
+  // The views are placed freely in the picture area by FitPictureViews.
   Panel1->setAttribute(Qt::WA_StyledBackground);
   Panel1->installEventFilter(this);
-  Image1 = Named(new PictureBox(Panel1), "Image1");
-  Image1->setToolTip(QString::fromLatin1(kViewHint));
-  Image2 = Named(new PictureBox(Panel1), "Image2");
-  Image2->setToolTip(QString::fromLatin1(kViewHint));
-  Image2->setCursor(Qt::CrossCursor);
-  Image3 = Named(new PictureBox(Panel1), "Image3");
+  Image2->installEventFilter(this);  // the pointer leaving it hides the outline
   Image3->SetTransparentColor(PictureBox::Bgr{255, 255, 255});
-  Image3->setEnabled(false);
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
   Image3->hide();
-  Image2->installEventFilter(this);  // the pointer leaving it hides the outline
-  for (PictureBox* view : {Image1, Image2}) view->setGeometry(0, 0, 0, 0);
   Image1->ShowPicture(&document_.Source());
   Image2->ShowPicture(&document_.Sketch());
-  mainLayout->addWidget(Panel1, 1);
-
-  auto* Panel2 = Named(new QWidget(this), "Panel2");
-  Panel2->setFixedHeight(kBottomPanelHeight);
-  auto* bottomLayout = new QVBoxLayout(Panel2);
-  bottomLayout->setContentsMargins(0, 0, 0, 0);
-  bottomLayout->setSpacing(0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  bottomLayout->addLayout(row, 1);
-  mainLayout->addWidget(Panel2);
-
-  // Left column.
-  auto* Panel4 = Named(new QWidget(Panel2), "Panel4");
-  Panel4->setFixedWidth(kLeftColumnWidth);
-  auto* left = new QVBoxLayout(Panel4);
-  left->setContentsMargins(3, 5, 2, 5);
-  left->setSpacing(3);
-  Label7 = Named(new QLabel(QStringLiteral("Batch Convert Bar :"), Panel4), "Label7");
-  Label7->setWordWrap(true);
-  QFont small = Label7->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  Label7->setFont(small);
-  CheckBox1 = Named(new QCheckBox(QStringLiteral("Show "), Panel4), "CheckBox1");
-  Button2 = Named(new QPushButton(QStringLiteral("&Open"), Panel4), "Button2");
-  Label8 = Named(new QLabel(QStringLiteral("UI Style :"), Panel4), "Label8");
-  suiComboBox2 = Named(new QComboBox(Panel4), "suiComboBox2");
-  for (const char* name : kUiStyleNames) suiComboBox2->addItem(QString::fromLatin1(name));
-  QFont chooserFont = suiComboBox2->font();
-  chooserFont.setPointSizeF(chooserFont.pointSizeF() * 0.85);
-  suiComboBox2->setFont(chooserFont);
-  left->addWidget(Label7);
-  left->addWidget(CheckBox1);
-  left->addSpacing(2);
-  left->addWidget(Button2);
-  left->addStretch(1);
-  left->addWidget(Label8);
-  left->addWidget(suiComboBox2);
-  row->addWidget(Panel4);
-
-  // Mode page control.
-  PageControl1 = Named(new QTabWidget(Panel2), "PageControl1");
-  auto* TabSheet1 = Named(new QWidget, "TabSheet1");
-  auto* automatic = new QVBoxLayout(TabSheet1);
-  automatic->setContentsMargins(10, 10, 10, 10);
-  Button3 = Named(new QPushButton(QStringLiteral(" &Convert"), TabSheet1), "Button3");
-  Button3->setMinimumHeight(40);
-  Button3->setMaximumWidth(kConvertButtonMaxWidth);
-  // The button takes the width of its tab up to its maximum, centred in it.
-  auto* convertRow = new QHBoxLayout;
-  convertRow->addStretch(1);
-  convertRow->addWidget(Button3, 100);
-  convertRow->addStretch(1);
-  LiveCheckBox = Named(new QCheckBox(QStringLiteral("Live"), TabSheet1), "LiveCheckBox");
-  LiveCheckBox->setToolTip(QStringLiteral("Redraw the sketch at every change of the choices"));
-  // The box sits below the button; as much room above it keeps the button centred.
-  automatic->addSpacing(LiveCheckBox->sizeHint().height());
-  automatic->addStretch(1);
-  automatic->addLayout(convertRow);
-  automatic->addStretch(1);
-  automatic->addWidget(LiveCheckBox);
-  PageControl1->addTab(TabSheet1, QStringLiteral("Automatic "));
-
-  auto* TabSheet2 = Named(new QWidget, "TabSheet2");
-  auto* freehand = new QGridLayout(TabSheet2);
-  freehand->setContentsMargins(8, 8, 8, 6);
-  freehand->setVerticalSpacing(6);
-  Label6 = Named(new QLabel(QStringLiteral("Brush:"), TabSheet2), "Label6");
-  TrackBar2 = NewTrackBar(TabSheet2, "TrackBar2", kMinBrushSize, kMaxBrushSize, kDefaultBrush);
-  TrackBar2->setTickInterval(kBrushTickInterval);
-  TrackBar2->setTickPosition(QSlider::TicksBelow);
-  Edit3 = NewReadOut(TabSheet2, "Edit3", QString::number(kDefaultBrush), false);
-  suiCheckBox1 = Named(new QCheckBox(QStringLiteral("Record  Animate"), TabSheet2), "suiCheckBox1");
-  freehand->addWidget(Label6, 0, 0, 1, 2);
-  freehand->addWidget(TrackBar2, 1, 0);
-  freehand->addWidget(Edit3, 1, 1);
-  freehand->addWidget(suiCheckBox1, 2, 0, 1, 2);
-  freehand->setRowStretch(3, 1);
-  PageControl1->addTab(TabSheet2, QStringLiteral("Freehand"));
-  row->addWidget(PageControl1, 1);
-
-  // Right part: the "&Sketch" and "&Texture" tabs and the button column.
-  auto* Panel5 = Named(new QWidget(Panel2), "Panel5");
-  Panel5->setFixedWidth(kRightPartWidth);
-  auto* right = new QHBoxLayout(Panel5);
-  right->setContentsMargins(2, 0, 4, 0);
-  right->setSpacing(4);
-  suiPageControl1 = Named(new QTabWidget(Panel5), "suiPageControl1");
-
-  auto* suiTabSheet1 = Named(new QWidget, "suiTabSheet1");
-  auto* sketch = new QGridLayout(suiTabSheet1);
-  sketch->setContentsMargins(8, 8, 8, 6);
-  sketch->setHorizontalSpacing(6);
-  auto* Label1 = Named(new QLabel(QStringLiteral("Precision:  "), suiTabSheet1), "Label1");
-  TrackBar1 =
-      NewTrackBar(suiTabSheet1, "TrackBar1", kMinPrecision, kMaxPrecision, kDefaultPrecision);
-  Edit1 = NewReadOut(suiTabSheet1, "Edit1", QString::number(kDefaultPrecision), true);
-  auto* Label2 = Named(new QLabel(QStringLiteral("Line:  "), suiTabSheet1), "Label2");
-  TrackBar3 = NewTrackBar(suiTabSheet1, "TrackBar3", kMinLineStep, kMaxLineStep, kDefaultLineStep);
-  Edit2 = NewReadOut(suiTabSheet1, "Edit2", QString::number(kDefaultLineStep), true);
-  sketch->addWidget(Label1, 0, 0);
-  sketch->addWidget(TrackBar1, 0, 1);
-  sketch->addWidget(Edit1, 0, 2);
-  sketch->addWidget(Label2, 1, 0);
-  sketch->addWidget(TrackBar3, 1, 1);
-  sketch->addWidget(Edit2, 1, 2);
-  RadioButton1 = Named(new QRadioButton(QStringLiteral("Pen"), suiTabSheet1), "RadioButton1");
-  RadioButton4 = Named(new QRadioButton(QStringLiteral("Pencil"), suiTabSheet1), "RadioButton4");
-  RadioButton5 = Named(new QRadioButton(QStringLiteral("Pastel"), suiTabSheet1), "RadioButton5");
-  RadioButton3 = Named(new QRadioButton(QStringLiteral("Brush"), suiTabSheet1), "RadioButton3");
-  RadioButton2 = Named(new QRadioButton(QStringLiteral("Eraser"), suiTabSheet1), "RadioButton2");
-  RadioButton4->setChecked(true);
-  auto* tools = new QGridLayout;
-  tools->setHorizontalSpacing(10);
-  tools->setVerticalSpacing(6);
-  tools->addWidget(RadioButton1, 0, 0);
-  tools->addWidget(RadioButton4, 0, 1);
-  tools->addWidget(RadioButton5, 0, 2);
-  tools->addWidget(RadioButton3, 1, 0);
-  tools->addWidget(RadioButton2, 1, 1);
-  sketch->addLayout(tools, 2, 0, 1, 3);
-  sketch->setRowStretch(3, 1);
-  suiPageControl1->addTab(suiTabSheet1, QStringLiteral("&Sketch"));
-
-  auto* suiTabSheet2 = Named(new QWidget, "suiTabSheet2");
-  auto* texture = new QGridLayout(suiTabSheet2);
-  texture->setContentsMargins(8, 8, 8, 6);
-  suiComboBox1 = Named(new QComboBox(suiTabSheet2), "suiComboBox1");
-  suiComboBox1->addItems({QStringLiteral("NULL"), QStringLiteral("Custom")});
-  Image4 = Named(new PictureBox(suiTabSheet2), "Image4");
   Image4->SetPlacement(PictureBox::Placement::Centre);
-  Image4->setMinimumSize(110, 90);
-  suiRadioButton1 =
-      Named(new QRadioButton(QStringLiteral("Tile"), suiTabSheet2), "suiRadioButton1");
-  suiRadioButton2 =
-      Named(new QRadioButton(QStringLiteral("Stretch"), suiTabSheet2), "suiRadioButton2");
-  suiRadioButton1->setChecked(true);
-  texture->addWidget(suiComboBox1, 0, 0);
-  texture->addWidget(suiRadioButton1, 1, 0);
-  texture->addWidget(suiRadioButton2, 2, 0);
-  texture->setRowStretch(3, 1);
-  texture->addWidget(Image4, 0, 1, 4, 1);
-  texture->setColumnStretch(1, 1);
-  suiPageControl1->addTab(suiTabSheet2, QStringLiteral("&Texture"));
-  right->addWidget(suiPageControl1, 1);
+}
 
-  auto* buttons = new QVBoxLayout;
-  buttons->setContentsMargins(0, 6, 0, 4);
-  buttons->setSpacing(5);
-  Button4 = Named(new QPushButton(QStringLiteral("&Clear"), Panel5), "Button4");
-  Button5 = Named(new QPushButton(QStringLiteral("&Save"), Panel5), "Button5");
-  BitBtn2 = Named(new QPushButton(QStringLiteral("&Send to"), Panel5), "BitBtn2");
-  BitBtn2->setToolTip(QStringLiteral("Send the sketch to a friend"));
-  Button6 = Named(new QPushButton(QStringLiteral("&Edit&&Print"), Panel5), "Button6");
-  Button6->setToolTip(
-      QStringLiteral("Edit and print in your paint program (KolourPaint, Pinta or GIMP)"));
-  for (QPushButton* button : {Button4, Button5, BitBtn2, Button6}) {
-    button->setFixedWidth(86);
-    buttons->addWidget(button);
-  }
-  buttons->addStretch(1);
-  right->addLayout(buttons);
-  row->addWidget(Panel5);
-
-  StatusBar1 = Named(new QStatusBar(Panel2), "StatusBar1");
-  StatusBar1->setSizeGripEnabled(false);
+void TOldForm::AddStatusLine() {
   statusLabel_ = new QLabel(StatusBar1);
   StatusBar1->addWidget(statusLabel_, 1);
-  bottomLayout->addWidget(StatusBar1);
+}
 
-  Timer2 = Named(new QTimer(this), "Timer2");
+void TOldForm::CreateStrokeTimer() {
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
   Timer2->setInterval(kTimer2Interval);
 }
 

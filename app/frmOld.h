@@ -20,22 +20,12 @@
 #include "platform/picture_dialog.h"
 #include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
+#include "ui_frmOld.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QStatusBar;
-class QTabWidget;
 class QTimer;
 
 namespace vellumine {
-
-class PictureBox;
 
 // Where the main window finds its files and how it asks the user for them.
 struct MainWindowSetup {
@@ -62,16 +52,13 @@ struct MainWindowSetup {
 //     Choices, CurrentConversion, SetGifSize, CurrentStyle, WritableFolder, SetBatchBarShown,
 //     SetRecordAnimate.
 // Signals are delivered directly, on the user-interface thread, before the handler goes on.
-class TOldForm : public QWidget {
+//
+// The controls, their captions and their layout are the form frmOld.ui; each control is the
+// member of its given name.
+class TOldForm : public QWidget, private Ui::TOldForm {
   Q_OBJECT
 
  public:
-  static constexpr const char* kCaption =
-      "Vellumine Pro 4.0 --To figure a sketch for your friend or sweetheart!!";
-  static constexpr int kStartWidth = 664;
-  static constexpr int kStartHeight = 461;
-  static constexpr int kBottomPanelHeight = 180;
-
   explicit TOldForm(const MainWindowSetup& setup, QWidget* parent = nullptr);
   ~TOldForm() override;
 
@@ -195,7 +182,16 @@ class TOldForm : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void CreateControls();
+  // What the form leaves to the code, after setupUi: the sliders' ranges and positions (and
+  // their read-outs) from the settings' constants, the style names, the small print, the room
+  // that centres " &Convert", the picture views, the status line and Timer2.
+  void SetSliderRanges();
+  void FillStyleChooser();
+  void UseSmallPrintInTheLeftColumn();
+  void CentreConvertButton();
+  void SetUpPictureViews();
+  void AddStatusLine();
+  void CreateStrokeTimer();
   void ConnectHandlers();
   // The tool buttons and the tool each stands for.
   std::array<std::pair<QRadioButton*, DrawingTool>, 5> ToolButtons() const;
@@ -253,46 +249,6 @@ class TOldForm : public QWidget {
   std::shared_ptr<const Raster24> texture_;
   bool shown_ = false;
 
-  // Picture area.
-  QWidget* Panel1 = nullptr;
-  PictureBox* Image1 = nullptr;
-  PictureBox* Image2 = nullptr;
-  PictureBox* Image3 = nullptr;
-  // Left column.
-  QLabel* Label7 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QLabel* Label8 = nullptr;
-  QComboBox* suiComboBox2 = nullptr;
-  // Mode page control.
-  QTabWidget* PageControl1 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QLabel* Label6 = nullptr;
-  QSlider* TrackBar2 = nullptr;
-  QLineEdit* Edit3 = nullptr;
-  QCheckBox* suiCheckBox1 = nullptr;
-  QCheckBox* LiveCheckBox = nullptr;
-  // "&Sketch" and "&Texture" tabs.
-  QTabWidget* suiPageControl1 = nullptr;
-  QSlider* TrackBar1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QSlider* TrackBar3 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QRadioButton* RadioButton1 = nullptr;  // "Pen"
-  QRadioButton* RadioButton4 = nullptr;  // "Pencil"
-  QRadioButton* RadioButton5 = nullptr;  // "Pastel"
-  QRadioButton* RadioButton3 = nullptr;  // "Brush"
-  QRadioButton* RadioButton2 = nullptr;  // "Eraser"
-  QComboBox* suiComboBox1 = nullptr;
-  PictureBox* Image4 = nullptr;
-  QRadioButton* suiRadioButton1 = nullptr;  // "Tile"
-  QRadioButton* suiRadioButton2 = nullptr;  // "Stretch"
-  // Button column.
-  QPushButton* Button4 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPushButton* BitBtn2 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
   QLabel* statusLabel_ = nullptr;
   QString incompleteWarning_;    // the status text said for the last incomplete picture
   QString statusBeforeWarning_;  // the status text it replaced

@@ -229,7 +229,14 @@ void BatchHandOver::HandOver(const BatchPictureDone& done,
   }
   deliver(done);
   std::unique_lock lock(mutex_);
+  runWaits_ = true;
   shown_.wait(lock, [this] { return unshown_ == 0 || receiverGone_; });
+  runWaits_ = false;
+}
+
+bool BatchHandOver::RunWaits() const {
+  const std::lock_guard lock(mutex_);
+  return runWaits_;
 }
 
 BatchCallbacks HandOverCallbacks(std::shared_ptr<BatchHandOver> handOver,

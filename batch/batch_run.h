@@ -166,6 +166,9 @@ class BatchHandOver {
   // Nothing more will be shown, or not soon: the run no longer waits, now or later (it still
   // delivers).
   void ReceiverGone();
+  // True while the run's thread waits in HandOver for pictures to be shown: until then it starts
+  // no further picture.
+  bool RunWaits() const;
 
   // On the run's thread: counts the picture as handed over, calls `deliver` (which passes it to
   // the receiver, for instance by posting it to the receiver's thread) and waits until the
@@ -178,6 +181,7 @@ class BatchHandOver {
   std::condition_variable shown_;
   BatchPictureSettings settings_;  // guarded by mutex_
   int unshown_ = 0;                // guarded by mutex_: handed over, not shown yet
+  bool runWaits_ = false;          // guarded by mutex_
   bool receiverGone_ = false;      // guarded by mutex_
 };
 

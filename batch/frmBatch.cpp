@@ -4,9 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,18 +12,15 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
-#include <QToolTip>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/frmOld.h"
 #include "batch/do_conv.h"
 #include "platform/application.h"
 #include "platform/folder_dialog.h"
+#include "platform/form_helpers.h"
 #include "platform/message_box.h"
 #include "platform/window_placement.h"
 
@@ -34,30 +29,6 @@ namespace {
 
 constexpr char kConvertCaption[] = "&Convert All";
 constexpr char kStopCaption[] = "&Stop";
-// The list's font where it is installed (by either of its names), else the default.
-constexpr const char* kListFonts[] = {"SimSun", "\xe5\xae\x8b\xe4\xbd\x93"};
-
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
-QString FromPath(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string ToPath(const QString& name) {
-  return QFile::encodeName(name).toStdString();
-}
-
-class FixedHeightDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), SourceListBox::kEntryHeight};
-  }
-};
 
 // The main window while it is whole. The batch window belongs to it, so it is destroyed (and
 // may be hidden) inside the main window's destruction, when TOldForm is gone already.
@@ -95,51 +66,6 @@ QString FailureText(const BatchFailure& failure) {
   return text + QString::fromStdString(failure.reason);
 }
 
-SourceListBox::SourceListBox(QWidget* parent) : QListWidget(parent) {
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setUniformItemSizes(true);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setItemDelegate(new FixedHeightDelegate(this));
-  const QStringList installed = QFontDatabase::families();
-  for (const char* family : kListFonts) {
-    if (installed.contains(QString::fromUtf8(family))) {
-      setFont(QFont(QString::fromUtf8(family)));
-      break;
-    }
-  }
-}
-
-void SourceListBox::SetHorizontalExtent(int extent) {
-  extent_ = extent;
-  updateGeometries();
-}
-
-bool SourceListBox::viewportEvent(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
-  // Every entry's tool tip is its whole path: most paths are wider than the list.
-  const auto* help = static_cast<QHelpEvent*>(event);
-  const QModelIndex index = indexAt(help->pos());
-  if (index.isValid())
-    QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
-  else
-    QToolTip::hideText();
-  return true;
-}
-
-void SourceListBox::updateGeometries() {
-  // The extent alone decides the scroll bar: left to the base class, which measures the entries
-  // itself, the two disagreed (an extent kept after deletions, a narrow first entry) and hid and
-  // showed the bar in turn without end. A shown bar only narrows the viewport's height, so this
-  // settles.
-  const Qt::ScrollBarPolicy policy =
-      extent_ > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-  if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
-  QListWidget::updateGeometries();
-  QScrollBar* bar = horizontalScrollBar();
-  bar->setPageStep(viewport()->width());
-  bar->setRange(0, std::max(0, extent_ - viewport()->width()));
-}
-
 // One run: the core's run, the hand-over it shares with this thread, and the worker. The worker
 // reads only what its routine was given; results come back as posted copies.
 struct TBatchForm::Run {
@@ -157,12 +83,9 @@ TBatchForm::TBatchForm(TOldForm& mainWindow, FolderChooser* chooser)
       main_(mainWindow),
       chooser_(chooser),
       suiThemeManager1(this, UiStyle::MacOS) {
-  setObjectName(QStringLiteral("BatchForm"));
-  setWindowTitle(QString::fromLatin1(kCaption));
-  // It opens at its given size and may be made larger (long paths need a wider list).
-  setMinimumSize(kClientWidth, kClientHeight);
-  resize(kClientWidth, kClientHeight);
-  CreateControls();
+  setupUi(this);
+  UseSmallPrint(Label1);
+  ConnectHandlers();
 }
 
 TBatchForm::~TBatchForm() {
@@ -171,40 +94,8 @@ TBatchForm::~TBatchForm() {
   if (TOldForm* main = WholeMainWindow(parentWidget())) main->Document().SetBusy(false);
 }
 
-void TBatchForm::CreateControls() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 6, 6, 6);
-  layout->setSpacing(4);
-  Button2 = Named(new QPushButton(QStringLiteral("&Add source directory"), this), "Button2");
-  ListBox1 = Named(new SourceListBox(this), "ListBox1");
-  Button1 = Named(new QPushButton(QStringLiteral("&Select Out directory"), this), "Button1");
-  Edit1 = Named(new QLineEdit(this), "Edit1");
-  Button3 = Named(new QPushButton(QString::fromLatin1(kConvertCaption), this), "Button3");
-  ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1");
-  ProgressBar1->setOrientation(Qt::Horizontal);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(true);
-  ProgressBar1->setFormat(QStringLiteral("%v of %m"));
-  ProgressBar1->setAlignment(Qt::AlignCenter);
-  Label1 = Named(new QLabel(this), "Label1");
-  Label1->setWordWrap(true);
-  QFont small = Label1->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  Label1->setFont(small);
-  // The captions fill the narrow window: the styles' side padding would clip the bold ones.
-  for (QPushButton* button : {Button2, Button1, Button3})
-    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 1px; padding-right: 1px; }"));
-  for (QWidget* control : std::initializer_list<QWidget*>{Button2, ListBox1, Button1, Edit1,
-                                                          Button3, ProgressBar1, Label1})
-    layout->addWidget(control, control == ListBox1 ? 1 : 0);
-
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  Deletetheselection1 =
-      Named(PopupMenu1->addAction(QStringLiteral("&Delete the selection")), "Deletetheselection1");
-  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+void TBatchForm::ConnectHandlers() {
   ListBox1->installEventFilter(this);
-
   const auto on = [this](auto* sender, auto signal, void (TBatchForm::*handler)()) {
     connect(sender, signal, this, Guarded([this, handler] { (this->*handler)(); }));
   };
@@ -218,6 +109,10 @@ void TBatchForm::CreateControls() {
   on(Deletetheselection1, &QAction::triggered, &TBatchForm::Deletetheselection1Click);
   connect(ListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+}
+
+bool TBatchForm::RunWaitsForShowing() const {
+  return run_ != nullptr && run_->handOver->RunWaits();
 }
 
 QString TBatchForm::LastRunText() const {

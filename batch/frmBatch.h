@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QListWidget>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -9,16 +8,12 @@
 
 #include "batch/batch_run.h"
 #include "batch/picture_search.h"
+#include "batch/source_list_box.h"
 #include "platform/remembered_folders.h"
 #include "platform/theme_manager.h"
+#include "ui_frmBatch.h"
 
-class QAction;
 class QFontMetrics;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
 
 namespace vellumine {
 
@@ -37,27 +32,6 @@ BatchPictureSettings BatchSettingsOf(ConversionChoices choices);
 // What the batch window says when a run ends at a picture: the file and the reason.
 QString FailureText(const BatchFailure& failure);
 
-// The source list box: entries of a fixed height, several selectable, whose horizontal scroll
-// range is the extent the window sets (the contents' own width is not measured). An entry's
-// tool tip is its whole text.
-class SourceListBox : public QListWidget {
-  Q_OBJECT
-
- public:
-  static constexpr int kEntryHeight = 13;
-
-  explicit SourceListBox(QWidget* parent);
-  int HorizontalExtent() const { return extent_; }
-  void SetHorizontalExtent(int extent);
-
- protected:
-  void updateGeometries() override;
-  bool viewportEvent(QEvent* event) override;
-
- private:
-  int extent_ = 0;
-};
-
 // The batch window: a source list filled from folders, the out folder, "&Convert All" and the
 // progress of the run. A tool window of the main window, created hidden beside it, that
 // meets it through TOldForm's public methods only.
@@ -70,16 +44,14 @@ class SourceListBox : public QListWidget {
 // it, the list and the out folder cannot be edited and the document is busy (no freehand
 // strokes). The bar counts the pictures of the run; after a stop or a failure the next run
 // goes on with the first picture not converted, unless the list or the out folder changed.
-// The window may be made larger than it opens.
-class TBatchForm : public QWidget {
+// The window may be made larger than it opens (long paths need a wider list). Its controls are
+// the form frmBatch.ui, each the member of its given name.
+class TBatchForm : public QWidget, private Ui::TBatchForm {
   Q_OBJECT
 
  public:
-  static constexpr const char* kCaption = "Batch  convert ";
   static constexpr const char* kChooserTitle = "Please select the directory";
   static constexpr const char* kNoOutFolder = " Import the Out directory,Please!";
-  static constexpr int kClientWidth = 157;
-  static constexpr int kClientHeight = 337;
 
   // `chooser` (not owned, not null) asks for folders. The window is a tool window of
   // `mainWindow`, hidden until "Show " is ticked.
@@ -88,6 +60,9 @@ class TBatchForm : public QWidget {
 
   const SourceList& Sources() const { return sources_; }
   bool IsRunning() const { return run_ != nullptr; }
+  // True while a run waits for the picture it handed over to be shown in the main window (the
+  // event loop has not shown it yet): it starts no further picture meanwhile.
+  bool RunWaitsForShowing() const;
   QString LastRunText() const;
 
   // Handlers, by the names of the window's form.
@@ -118,7 +93,8 @@ class TBatchForm : public QWidget {
  private:
   struct Run;
 
-  void CreateControls();
+  // The handlers on the form's controls; the Delete key through the list's event filter.
+  void ConnectHandlers();
   // The folder chooser, started where the user last chose in `place`, which remembers the choice.
   std::optional<QString> ChooseFolder(DialogPlace place);
   void AddNewEntriesToListBox();
@@ -149,15 +125,6 @@ class TBatchForm : public QWidget {
   };
   std::optional<Continuation> continuation_;
 
-  QPushButton* Button2 = nullptr;
-  SourceListBox* ListBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QLabel* Label1 = nullptr;  // how the last run ended
-  QMenu* PopupMenu1 = nullptr;
-  QAction* Deletetheselection1 = nullptr;
   ThemeManager suiThemeManager1;
 };
 

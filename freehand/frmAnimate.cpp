@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QFont>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -26,6 +25,7 @@
 #include "app/frmOld.h"
 #include "formats/gif.h"
 #include "platform/application.h"
+#include "platform/form_helpers.h"
 #include "platform/message_box.h"
 #include "platform/window_placement.h"
 
@@ -41,16 +41,6 @@ constexpr int kListFontPixels = 19;
 constexpr int kNumberLeft = 2;  // the row number at (left + 2, top + 20)
 constexpr int kNumberTop = 20;
 constexpr int kDeleteKey = Qt::Key_Delete;
-
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
-std::string ToPath(const QString& name) {
-  return QFile::encodeName(name).toStdString();
-}
 
 // Draws one row of the frame list: the background (the selection colour when selected), the
 // thumbnail centred in its box, and the row number over it in the list's text colour.
@@ -178,86 +168,58 @@ TAnimateForm::TAnimateForm(const AnimateFormSetup& setup)
       SavePictureDialog1(PictureDialog::Kind::Save, QString::fromLatin1(kSaveFilter), 1,
                          *setup.dialogRunner),
       suiThemeManager1(this, setup.mainWindow ? setup.mainWindow->CurrentStyle() : UiStyle::MacOS) {
-  setObjectName(QStringLiteral("frmAnimate"));
-  setWindowTitle(QString::fromUtf8(kCaption));
-  setFixedSize(kClientWidth, kClientHeight);
+  setupUi(this);
   // The program ends when the main window closes, whether or not this window is shown.
   setAttribute(Qt::WA_QuitOnClose, false);
   SavePictureDialog1.SetDefaultExtension(QStringLiteral("gif"));
   if (setup_.mainWindow != nullptr)
     SavePictureDialog1.RememberFoldersIn(setup_.mainWindow->Folders(), DialogPlace::SaveAnimation);
-  CreateControls();
+  SetUpFrameList();
+  SetSizeRange();
   if (setup_.mainWindow != nullptr) {
     const QSignalBlocker quiet(TrackBar1);
     TrackBar1->setValue(setup_.mainWindow->Choices().Gif().position);
   }
+  ConnectHandlers();
+  StartPreview();
 }
 
 TAnimateForm::~TAnimateForm() {
   ClearFrames();
 }
 
-void TAnimateForm::CreateControls() {
-  ListBox1 = Named(new QListWidget(this), "ListBox1");
-  ListBox1->setGeometry(0, 0, kListWidth, kClientHeight);
+void TAnimateForm::SetUpFrameList() {
   ListBox1->setItemDelegate(new FrameRowDelegate(ListBox1));
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->verticalScrollBar()->setObjectName(QStringLiteral("suiScrollBar1"));
   QFont listFont(QString::fromUtf8(kListFontFamily));
   listFont.setPixelSize(kListFontPixels);
   ListBox1->setFont(listFont);
-  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1->installEventFilter(this);
   ListBox1->viewport()->installEventFilter(this);
-
-  Image1 = Named(new QLabel(this), "Image1");
-  Image1->setGeometry(120, 24, kPreviewWidth, kPreviewHeight);
-  Image1->setAlignment(Qt::AlignCenter);
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
-  Label4 = Named(new QLabel(QStringLiteral("Animate Gif  size: "), this), "Label4");
-  Label4->setGeometry(120, 188, 112, 20);
-  Label1 = Named(new QLabel(QStringLiteral("0"), this), "Label1");
-  Label1->setGeometry(232, 188, 36, 20);
-  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Label2 = Named(new QLabel(QStringLiteral("*"), this), "Label2");
-  Label2->setGeometry(270, 188, 8, 20);
-  Label2->setAlignment(Qt::AlignCenter);
-  Label3 = Named(new QLabel(QStringLiteral("0"), this), "Label3");
-  Label3->setGeometry(280, 188, 36, 20);
-
-  TrackBar1 = Named(new QSlider(Qt::Horizontal, this), "TrackBar1");
-  TrackBar1->setGeometry(120, 214, kPreviewWidth, 30);
+void TAnimateForm::SetSizeRange() {
   TrackBar1->setRange(0, kSizeMaximum);
   TrackBar1->setValue(kSizeMaximum);
-  TrackBar1->setTickPosition(QSlider::TicksBelow);
-  TrackBar1->setTickInterval(1);
-  TrackBar1->setPageStep(1);
+}
 
-  Button2 = Named(new QPushButton(QStringLiteral("&Save Animate"), this), "Button2");
-  Button2->setGeometry(120, 262, 114, 30);
-  suiButton1 = Named(new QPushButton(QStringLiteral("&Mail to"), this), "suiButton1");
-  suiButton1->setGeometry(240, 262, 73, 30);
-
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  QAction* deleteSelection = PopupMenu1->addAction(QStringLiteral("&Delete the selection"));
-  deleteSelection->setObjectName(QStringLiteral("Deletetheselection1"));
-
-  Timer1 = Named(new QTimer(this), "Timer1");
-  Timer1->setInterval(kPreviewInterval);
-
+void TAnimateForm::ConnectHandlers() {
   // Failures are told in a box on this window: the main window's would be under it.
   connect(TrackBar1, &QSlider::valueChanged, this,
           Guarded([this](int position) { suitempTrackBar1Change(position); }, this));
   connect(Button2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }, this));
   connect(suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }, this));
-  connect(deleteSelection, &QAction::triggered, this,
+  connect(Deletetheselection1, &QAction::triggered, this,
           Guarded([this] { Deletetheselection1Click(); }, this));
   connect(ListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+}
+
+void TAnimateForm::StartPreview() {
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kPreviewInterval);
   connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }, this));
   Timer1->start();
 }

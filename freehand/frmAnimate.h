@@ -12,12 +12,8 @@
 #include "mail/send_sketch.h"
 #include "platform/picture_dialog.h"
 #include "platform/theme_manager.h"
+#include "ui_frmAnimate.h"
 
-class QLabel;
-class QListWidget;
-class QMenu;
-class QPushButton;
-class QSlider;
 class QTimer;
 
 namespace vellumine {
@@ -60,15 +56,13 @@ struct GifWriteCancelled : std::exception {
 // its thumbnail and its preview picture, made when the frame was captured, so that painting
 // never rebuilds a frame. Boxes raised by the window's commands belong to it, so that it never
 // covers them. A GIF is written from a snapshot of the store, read on a worker thread behind a
-// progress dialog.
-class TAnimateForm : public QWidget {
+// progress dialog. The controls are the form frmAnimate.ui, each the member of its given name;
+// the list's width and the preview's size there are kListWidth and kPreviewWidth x kPreviewHeight.
+class TAnimateForm : public QWidget, private Ui::TAnimateForm {
   Q_OBJECT
 
  public:
-  static constexpr const char* kCaption = "Animate  Record---- Sketch is a process!  ";
   static constexpr const char* kSaveFilter = "Gif Image File (*.gif)|*.gif";
-  static constexpr int kClientWidth = 323;
-  static constexpr int kClientHeight = 316;
   static constexpr int kListWidth = 113;
   static constexpr int kRowHeight = 82;
   static constexpr int kThumbnailLeft = 20;  // from the row's left; 5 from its top
@@ -122,7 +116,12 @@ class TAnimateForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CreateControls();
+  // What the form leaves to the code, after setupUi: the list's rows, font and keys, the size
+  // slider's range, the handlers and the preview's timer, started.
+  void SetUpFrameList();
+  void SetSizeRange();
+  void ConnectHandlers();
+  void StartPreview();
   void RemoveFrame(int row);
   // Shows why no GIF can be written now, if so, and says whether one can.
   bool CanWriteGif();
@@ -137,17 +136,7 @@ class TAnimateForm : public QWidget {
   int previewIndex_ = 0;
   QImage previewShown_;
 
-  QListWidget* ListBox1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QSlider* TrackBar1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* suiButton1 = nullptr;
   QTimer* Timer1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
   PictureDialog SavePictureDialog1;
   ThemeManager suiThemeManager1;
 };

@@ -6,31 +6,20 @@
 #include "mail/mail_client.h"
 #include "mail/mail_message.h"
 #include "platform/theme_manager.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include "ui_frmMail.h"
 
 namespace vellumine {
 
 // The mail composer: a fixed-size modal dialog, centred on its owner and always in the "MacOS"
 // style, in which the user picks a subject, edits a note and decides whether the file at
 // AttachmentPath goes along. "Start Send" hands the message to the mail client and leaves the
-// composer open. A new composer always starts with the defaults below.
-class TMailForm : public QDialog {
+// composer open. A new composer always starts with the defaults of its form frmMail.ui (the
+// second subject, the note, the sketch attached), whose controls are the members of their given
+// names.
+class TMailForm : public QDialog, private Ui::TMailForm {
   Q_OBJECT
 
  public:
-  static constexpr const char* kCaption = "give your friends a pleasantly surprised!";
-  static constexpr int kClientWidth = 425;
-  static constexpr int kClientHeight = 296;
-  static constexpr int kDefaultSubject = 1;
-  static const QStringList kSubjects;
-  static const QString kDefaultNote;
-
   // `handOff` receives each message of "Start Send"; the default starts xdg-email.
   explicit TMailForm(QWidget* owner, MailHandOff handOff = SendWithXdgEmail);
 
@@ -59,14 +48,6 @@ class TMailForm : public QDialog {
   void HandOffEnded(const MailHandOffResult& result);
 
   MailHandOff handOff_;
-  QLabel* Label1 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QLabel* Label3 = nullptr;  // the status line
   ThemeManager suiThemeManager1;
 };
 

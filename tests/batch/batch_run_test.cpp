@@ -371,6 +371,9 @@ TEST(BatchHandOver, RunWaitsUntilEachPictureIsShownAndTakesTheSettingsSetMeanwhi
 
   EXPECT_EQ(shared.receiver.Next().index, 0u);
   ASSERT_TRUE(WaitForFile(k.out / "cup1.bmp"));
+  for (int i = 0; i < 6000 && !shared.handOver->RunWaits(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(shared.handOver->RunWaits());
   EXPECT_EQ(shared.Asked(), (std::vector<std::size_t>{0, 1}));
   shared.handOver->SetSettings(Look(DrawingTool::Pastel));
   shared.handOver->Shown();
@@ -381,6 +384,7 @@ TEST(BatchHandOver, RunWaitsUntilEachPictureIsShownAndTakesTheSettingsSetMeanwhi
     shared.handOver->Shown();
   }
   worker.WaitFor();
+  EXPECT_FALSE(shared.handOver->RunWaits());
   EXPECT_EQ(result.outcome, BatchOutcome::Finished);
   EXPECT_EQ(shared.Asked(), (std::vector<std::size_t>{0, 1, 2, 3}));
 

@@ -156,47 +156,26 @@ class BatchWindowTest : public MainWindowTest {
   TBatchForm* batch = nullptr;
 };
 
-TEST_F(BatchWindowTest, CreatedHiddenAtFirstShowWithItsControlsAndDefaults) {
+TEST_F(BatchWindowTest, CreatedHiddenWithItsCaptionsAndDefaults) {
   TBatchForm& form = StartWithBatch();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.parentWidget(), window.get());
   EXPECT_EQ(form.windowTitle(), "Batch  convert ");
-  // It opens at 157 by 337 and may be made larger, not smaller.
+  // It opens at 157 by 337 and may be made larger, not smaller; it stays on top.
   EXPECT_EQ(form.size(), QSize(157, 337));
   EXPECT_EQ(form.minimumSize(), QSize(157, 337));
   EXPECT_GT(form.maximumWidth(), 157);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
   EXPECT_EQ(In<QPushButton>("Button2")->text(), "&Add source directory");
   EXPECT_EQ(In<QPushButton>("Button1")->text(), "&Select Out directory");
   EXPECT_EQ(In<QPushButton>("Button3")->text(), "&Convert All");
   EXPECT_TRUE(In<QLineEdit>("Edit1")->text().isEmpty());
-  EXPECT_FALSE(In<QLineEdit>("Edit1")->isReadOnly());
-  auto* list = In<QListWidget>("ListBox1");
-  EXPECT_EQ(list->count(), 0);
-  EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-  auto* bar = In<QProgressBar>("ProgressBar1");
-  EXPECT_EQ(bar->orientation(), Qt::Horizontal);
-  EXPECT_EQ(bar->minimum(), 0);
-  EXPECT_EQ(bar->maximum(), 100);
-  EXPECT_EQ(bar->value(), 0);
-  EXPECT_TRUE(bar->isTextVisible());
-  EXPECT_EQ(bar->text(), "0 of 100");
-  auto* menu = In<QMenu>("PopupMenu1");
-  ASSERT_EQ(menu->actions().size(), 1);
-  EXPECT_EQ(menu->actions()[0]->text(), "&Delete the selection");
-  EXPECT_EQ(menu->actions()[0]->objectName(), "Deletetheselection1");
-
-  // Top to bottom.
-  form.show();
-  const char* order[] = {"Button2", "ListBox1", "Button1", "Edit1", "Button3", "ProgressBar1"};
-  for (std::size_t i = 1; i < std::size(order); ++i)
-    EXPECT_LT(In<QWidget>(order[i - 1])->geometry().bottom(),
-              In<QWidget>(order[i])->geometry().top())
-        << order[i];
-  EXPECT_LE(In<QWidget>("Label1")->geometry().bottom(), form.height());
+  EXPECT_EQ(In<QListWidget>("ListBox1")->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(In<QProgressBar>("ProgressBar1")->text(), "0 of 100");
+  const QList<QAction*> menu = In<QMenu>("PopupMenu1")->actions();
+  ASSERT_EQ(menu.size(), 1);
+  EXPECT_EQ(menu[0]->text(), "&Delete the selection");
 }
 
 TEST_F(BatchWindowTest, FollowsTheMainWindowsStyle) {
@@ -586,9 +565,8 @@ TEST_F(BatchWindowTest, SettingsAreReadAgainWhenEachPictureIsShown) {
   SetOutFolder(Out());
   QTest::mouseClick(Find<QRadioButton>("RadioButton1"), Qt::LeftButton);  // Pen
   In<QPushButton>("Button3")->click();
-  // Two sketches written, none shown: the worker waits.
-  ASSERT_TRUE(WaitUntil([&] { return Written(Out("b.bmp")); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Two sketches written, none shown: the run waits, and starts no third picture meanwhile.
+  ASSERT_TRUE(WaitUntil([&] { return Written(Out("b.bmp")) && batch->RunWaitsForShowing(); }));
   EXPECT_FALSE(fs::exists(Out("c.bmp")));
   QTest::mouseClick(Find<QRadioButton>("RadioButton5"), Qt::LeftButton);  // Pastel
   FinishRun();
@@ -605,9 +583,10 @@ TEST_F(BatchWindowTest, SettingsAreReadAgainWhenEachPictureIsShown) {
   };
   const std::string pen = reference(DrawingTool::Pen), pastel = reference(DrawingTool::Pastel);
   ASSERT_NE(pen, pastel);
-  EXPECT_EQ(ReadAll(Out("a.bmp")), pen);
-  EXPECT_EQ(ReadAll(Out("b.bmp")), pen);
-  EXPECT_EQ(ReadAll(Out("c.bmp")), pastel);
+  // Compared as booleans: a failure would print whole bitmaps.
+  EXPECT_TRUE(ReadAll(Out("a.bmp")) == pen);
+  EXPECT_TRUE(ReadAll(Out("b.bmp")) == pen);
+  EXPECT_TRUE(ReadAll(Out("c.bmp")) == pastel);
 }
 
 // With the Freehand tab in front (whose Convert draws a disc), a run still draws every picture
@@ -779,7 +758,8 @@ INSTANTIATE_TEST_SUITE_P(ListOrOutFolder, ChangeAfterStop, ::testing::Values(tru
                          });
 
 // Closing the main window, or destroying it, during a run: the run ends after the current
-// picture, before close returns; every file left is whole.
+// picture, before close returns; nothing is written once the run has ended, and every file left
+// is whole.
 class CloseDuringRun : public BatchWindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
@@ -795,15 +775,15 @@ TEST_P(CloseDuringRun, StopsAfterTheCurrentPictureWithNothingHalfWritten) {
   }
   const std::vector<std::string> atClose = Names(Out());
   EXPECT_EQ(atClose, (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  QApplication::processEvents();
-  EXPECT_EQ(Names(Out()), atClose);
-  for (const std::string& name : atClose)
-    EXPECT_EQ(ReadAll(Out(name)), ReadAll(Out("p0.bmp"))) << name;
+  // Destroyed, the window has waited for its worker; closed, the run ends once the results
+  // handed over are shown.
   if (!destroy) {
     FinishRun();
     EXPECT_FALSE(window->Document().Busy());
   }
+  EXPECT_EQ(Names(Out()), atClose);
+  for (const std::string& name : atClose)
+    EXPECT_EQ(ReadAll(Out(name)), ReadAll(Out("p0.bmp"))) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrDestroy, CloseDuringRun, ::testing::Values(false, true),

@@ -118,6 +118,10 @@ TEST_F(FramesWindowTest, HasItsCaptionSizeAndControls) {
   EXPECT_EQ(FindInFrames<QPushButton>("suiButton1")->text(), QStringLiteral("&Mail to"));
   EXPECT_EQ(FindInFrames<QAction>("Deletetheselection1")->text(),
             QStringLiteral("&Delete the selection"));
+  // The rows and the preview pictures are made for the list's width and the preview's size.
+  EXPECT_EQ(List()->width(), TAnimateForm::kListWidth);
+  EXPECT_EQ(FindInFrames<QLabel>("Image1")->size(),
+            QSize(TAnimateForm::kPreviewWidth, TAnimateForm::kPreviewHeight));
 }
 
 TEST_F(FramesWindowTest, ThreeStrokesGiveThreeFramesWithTheSketchSize) {

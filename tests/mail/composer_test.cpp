@@ -28,6 +28,13 @@ namespace {
 
 using widget_test::RecordedBoxes;
 
+// The note a new composer starts with.
+const QString kDefaultNote = QStringLiteral(
+    "Look at the Attachment,please!\n"
+    "\n"
+    "============================\n"
+    "Vellumine: an easy way to turn photographs into sketches.");
+
 template <typename T>
 T* Find(QWidget& window, const char* name) {
   T* child = window.findChild<T*>(QString::fromLatin1(name));
@@ -60,11 +67,7 @@ TEST(Composer, StartsWithItsControlsAndDefaultsInTheMacOSStyle) {
   EXPECT_EQ(subject->currentIndex(), 1);
   auto* note = Find<QPlainTextEdit>(composer, "Memo1");
   EXPECT_EQ(note->lineWrapMode(), QPlainTextEdit::NoWrap);
-  const QStringList lines = note->toPlainText().split('\n');
-  ASSERT_GE(lines.size(), 3);
-  EXPECT_EQ(lines[0], "Look at the Attachment,please!");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], QString(28, '='));
+  EXPECT_EQ(note->toPlainText(), kDefaultNote);
   EXPECT_EQ(Find<QGroupBox>(composer, "GroupBox1")->title(), "Attachment Content");
   auto* attach = Find<QCheckBox>(composer, "CheckBox1");
   EXPECT_EQ(attach->text(), "Current Sketch");
@@ -91,7 +94,7 @@ TEST(Composer, StartSendHandsOverEveryPressAndStaysOpen) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], sent[1]);
   EXPECT_EQ(sent[0].subject, "Look! I figure a sketch for you");
-  const std::string note = WithCrLfLineEnds(TMailForm::kDefaultNote.toStdString());
+  const std::string note = WithCrLfLineEnds(kDefaultNote.toStdString());
   EXPECT_EQ(sent[0].noteText, note);
   EXPECT_NE(note.find("please!\r\n\r\n===="), std::string::npos);
   ASSERT_EQ(sent[0].FileCount(), 1);
@@ -135,7 +138,7 @@ TEST(Composer, OpensCentredOnItsOwnerWithTheDefaultsEveryTime) {
   });
   openAndLook([&](TMailForm& composer) {
     EXPECT_EQ(Find<QComboBox>(composer, "ComboBox1")->currentIndex(), 1);
-    EXPECT_EQ(Find<QPlainTextEdit>(composer, "Memo1")->toPlainText(), TMailForm::kDefaultNote);
+    EXPECT_EQ(Find<QPlainTextEdit>(composer, "Memo1")->toPlainText(), kDefaultNote);
     EXPECT_TRUE(Find<QCheckBox>(composer, "CheckBox1")->isChecked());
   });
 }
@@ -204,7 +207,7 @@ TEST(Composer, TheMailClientReceivesSubjectNoteAndAttachmentIntact) {
 
   const std::vector<std::string> attached = {
       "--subject", "Look! I figure a sketch for you",
-      "--body",    WithCrLfLineEnds(TMailForm::kDefaultNote.toStdString()),
+      "--body",    WithCrLfLineEnds(kDefaultNote.toStdString()),
       "--attach",  sketch.toStdString()};
   EXPECT_EQ(client.Calls(2), (std::vector<std::vector<std::string>>{attached, attached}));
 

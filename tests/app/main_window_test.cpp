@@ -23,6 +23,7 @@
 #include "formats/bmp.h"
 #include "formats/picture_files.h"
 #include "platform/picture_box.h"
+#include "platform/raster_image.h"
 #include "tests/app/main_window_test_util.h"
 
 namespace vellumine {
@@ -38,10 +39,6 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-QRect ViewRect(const ViewBox& box) {
-  return QRect(box.left, box.top, box.width, box.height);
 }
 
 TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
@@ -151,8 +148,8 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
   const QWidget* area = Find<QWidget>("Panel1");
   const auto fitted = FitPictureViews(451, 300, area->width(), area->height());
   ASSERT_TRUE(fitted.has_value());
-  EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), ViewRect(fitted->source));
-  EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), ViewRect(fitted->sketch));
+  EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), QRectOf(fitted->source));
+  EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), QRectOf(fitted->sketch));
   EXPECT_TRUE(boxes.errors.empty());
 }
 
@@ -537,8 +534,8 @@ TEST_F(MainWindowTest, ViewsFollowEveryResizeAndEveryOpen) {
     const auto fitted =
         FitPictureViews(source.Width(), source.Height(), area->width(), area->height());
     ASSERT_TRUE(fitted.has_value()) << what;
-    EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), ViewRect(fitted->source)) << what;
-    EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), ViewRect(fitted->sketch)) << what;
+    EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), QRectOf(fitted->source)) << what;
+    EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), QRectOf(fitted->sketch)) << what;
   };
   for (const QSize size : {QSize(900, 700), QSize(500, 300), QSize(1201, 461), QSize(300, 600)}) {
     window->resize(size);
@@ -704,7 +701,7 @@ TEST_F(MainWindowTest, FeatureWindowsAreSignalled) {
   Click("Button3");
   window->Image2MouseUp();
   ASSERT_EQ(capture.count(), 1);
-  EXPECT_EQ(capture.last().at(1).value<PictureRect>(), (PictureRect{0, 0, 452, 301}));
+  EXPECT_EQ(capture.last().at(1).value<PixelRect>(), (PixelRect{0, 0, 452, 301}));
   window->SetRecordAnimate(false);
   EXPECT_EQ(record.count(), 1);
 

@@ -5,12 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "tests/engine/engine_test_util.h"
+
 namespace vellumine {
-
-void PrintTo(const PixelRect& r, std::ostream* out) {
-  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-
 namespace {
 
 // Two rectangles, the pixels in both and the smallest rectangle holding both; either order.
@@ -19,6 +16,10 @@ struct PairCase {
   PixelRect a, b;
   PixelRect intersected, united;
 };
+
+void PrintTo(const PairCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PixelRectPairs : public ::testing::TestWithParam<PairCase> {};
 

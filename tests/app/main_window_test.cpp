@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "document/file_locations.h"
 #include "document/fit_picture_views.h"
@@ -377,6 +378,55 @@ TEST_F(MainWindowTest, ConvertForgetsTheNameAndClearEmptiesOnlyTheSketch) {
   EXPECT_TRUE(form.SketchPicture().Empty());
   EXPECT_EQ(form.SourcePicture().Width(), 451);
   EXPECT_EQ(form.RememberedFileName(), QPath("f.bmp"));
+}
+
+// After every operation that replaces the sketch the view shows all of the new one, also when
+// the new sketch keeps the raster and the size of the old (a Convert over a Convert, an undo).
+TEST_F(MainWindowTest, SketchViewShowsEveryReplacedSketchWhole) {
+  StartActiveWithTheSample();
+  auto* view = Find<PictureBox>("Image2");
+  auto* precision = Find<QSlider>("TrackBar1");
+  const auto viewShows = [&] {
+    PictureBox fresh;
+    fresh.resize(view->size());
+    fresh.ShowPicture(&window->SketchPicture());
+    return view->FittedImage() == fresh.FittedImage();
+  };
+  const auto live = [&] {
+    Find<QCheckBox>("LiveCheckBox")->click();
+    const int shown = window->LiveSketchesShown();
+    precision->setValue(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LiveSketchesShown() > shown; }, 10000));
+  };
+  struct Operation {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Operation operations[] = {
+      {"Convert", [&] { Click("Button3"); }},
+      {"ConvertWithAnotherPrecision",
+       [&] {
+         precision->setValue(60);
+         Click("Button3");
+       }},
+      {"Undo", [&] { window->UndoClick(); }},
+      {"Redo", [&] { window->RedoClick(); }},
+      {"Clear", [&] { Click("Button4"); }},
+      {"UndoOfTheClear", [&] { window->UndoClick(); }},
+      {"LiveSketch", live},
+      {"BatchResult",
+       [&] { window->ShowConversionResult(Raster24(40, 30), Raster24(41, 31), File("a.bmp")); }},
+      {"Open", [&] { window->OpenPicture(FixturePath("coffee.bmp")); }},
+  };
+  Raster24 before = window->SketchPicture();
+  for (const Operation& operation : operations) {
+    view->FittedImage();  // made now: only a repaint the window asks for makes it again
+    operation.run();
+    EXPECT_FALSE(window->SketchPicture() == before) << operation.name << " changes the sketch";
+    EXPECT_TRUE(viewShows()) << operation.name;
+    before = window->SketchPicture();
+  }
+  EXPECT_TRUE(boxes.errors.empty());
 }
 
 TEST_F(MainWindowTest, SaveWithoutSketchSaysSoAndOpensNoDialog) {

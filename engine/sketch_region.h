@@ -6,9 +6,9 @@
 
 namespace vellumine {
 
-// The region pass: applies the settings' tool to the square `rect` of `source` (a brush's square;
-// the pass reaches rows top .. bottom - 2 and columns left .. right - 2 of it, the square less its
-// last row and column), drawing into `sketch`.
+// The region pass: applies the settings' tool to `rect` of `source` (a brush's square, or the
+// picture less L on every side for Convert), drawing into `sketch`. It reaches rows
+// top .. bottom - 2 and columns left .. right - 2: the rectangle's last row and column stay out.
 //  - Eraser in Freehand mode: rows top .. bottom - 2, columns left .. right - 2 turn white.
 //  - Brush (either mode): rows and columns from top + s / left + s, step s, are averaged, then
 //    painted with the truncated mean colour.

@@ -97,8 +97,7 @@ std::size_t FirstFailingSpan(const std::vector<Span>& spans, Fails fails) {
 
 // The rows and columns of the loops from (top + offset, left + offset) while r < bottom - 1 and
 // c < right - 1, cut to the valid pixels of the source.
-RegionRows MakeRegionRows(const PixelRect& rect, int offset, bool disc,
-                          const Raster24& source) {
+RegionRows MakeRegionRows(const PixelRect& rect, int offset, bool disc, const Raster24& source) {
   const std::int64_t width = std::int64_t(rect.right) - rect.left;
   RegionRows rows{};
   rows.firstRow = std::max<std::int64_t>(std::int64_t(rect.top) + offset, 1);
@@ -245,8 +244,8 @@ bool RegionHasFastPath(const SketchSettings& settings) {
          settings.lineStep <= kMaxFastLineStep;
 }
 
-void SketchRegionFast(const SketchSettings& settings, const PixelRect& rect,
-                      const Raster24& source, Raster24& sketch) {
+void SketchRegionFast(const SketchSettings& settings, const PixelRect& rect, const Raster24& source,
+                      Raster24& sketch) {
   const bool freehand = settings.mode == SketchMode::Freehand;
   if (settings.tool == DrawingTool::Eraser && freehand) {
     EraseFast(rect, source, sketch);

@@ -13,7 +13,7 @@ namespace vellumine::detail {
 bool RegionHasFastPath(const SketchSettings& settings);
 
 // The same pixels, and the same row error at the same pixel, as the straightforward loops.
-void SketchRegionFast(const SketchSettings& settings, const PixelRect& rect,
-                      const Raster24& source, Raster24& sketch);
+void SketchRegionFast(const SketchSettings& settings, const PixelRect& rect, const Raster24& source,
+                      Raster24& sketch);
 
 }  // namespace vellumine::detail

@@ -39,9 +39,10 @@ void ExpectSameAsReference(const SketchSettings& settings, const PixelRect& rect
       "tool " + std::to_string(int(settings.tool)) + " mode " + std::to_string(int(settings.mode)) +
       " L " + std::to_string(settings.lineStep) + " T " +
       std::to_string(settings.differenceThreshold) + " rect " + std::to_string(rect.left) + "," +
-      std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom) +
-      " source " + std::to_string(source.Width()) + "x" + std::to_string(source.Height()) +
-      " sketch " + std::to_string(sketch.Width()) + "x" + std::to_string(sketch.Height());
+      std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+      std::to_string(rect.bottom) + " source " + std::to_string(source.Width()) + "x" +
+      std::to_string(source.Height()) + " sketch " + std::to_string(sketch.Width()) + "x" +
+      std::to_string(sketch.Height());
   ASSERT_EQ(fast.rowError, reference.rowError) << where;
   ASSERT_TRUE(fast.sketch == reference.sketch) << where;
 }
@@ -113,8 +114,8 @@ TEST(SketchRegionFastPath, MatchesTheLoopsOnAWholePictureInBothModes) {
   for (SketchMode mode : {SketchMode::Freehand, SketchMode::Automatic})
     for (DrawingTool tool : kTools)
       for (int step : {1, 2, 5})
-        ExpectSameAsReference({30, step, 1, tool, mode}, {step, step, 157 - step, 101 - step}, source,
-                              sketch);
+        ExpectSameAsReference({30, step, 1, tool, mode}, {step, step, 157 - step, 101 - step},
+                              source, sketch);
 }
 
 // Squares large enough that the pass is split over two threads: the bands must give the loops'

@@ -45,6 +45,7 @@
 #include "platform/message_box.h"
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
+#include "platform/raster_image.h"
 
 namespace vellumine {
 namespace {
@@ -91,7 +92,7 @@ Raster24 BrushOutline(int brushSize) {
 
 // Sketch pixels holding all that a brush of radius `brushSize` (view pixels) at view point (x, y)
 // may draw, with a pixel to spare on every side, for `factor` picture pixels per view pixel.
-PictureRect BrushReach(int x, int y, int brushSize, double factor) {
+PixelRect BrushReach(int x, int y, int brushSize, double factor) {
   return {
       int(std::floor((x - brushSize) * factor)) - 1, int(std::floor((y - brushSize) * factor)) - 1,
       int(std::ceil((x + brushSize) * factor)) + 2, int(std::ceil((y + brushSize) * factor)) + 2};
@@ -283,8 +284,11 @@ void TOldForm::SourceChanged() {
   Image1->ShowPicture(&document_.Source());
 }
 
-void TOldForm::SketchChanged() {
-  Image2->ShowPicture(&document_.Sketch());
+void TOldForm::RepaintSketch(const SketchChange& change) {
+  if (change.kind == SketchChange::Kind::Replaced)
+    Image2->ShowPicture(&document_.Sketch());
+  else if (change.kind == SketchChange::Kind::Part)
+    Image2->UpdateRect(QRectOf(change.rect));
 }
 
 void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
@@ -295,7 +299,7 @@ void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
     notes = document_.Open(path, failed);
   } catch (...) {
     if (failed == FailedOpen::EmptiesSketch) history_.Clear();
-    SketchChanged();  // the sketch may have been emptied before the read failed
+    RepaintSketch(document_.TakeShownChange());  // the read may have emptied the sketch first
     throw;
   }
   history_.Clear();
@@ -309,7 +313,7 @@ void TOldForm::OpenPicture(const std::string& path, FailedOpen failed) {
   } else if (!incompleteWarning_.isEmpty() && StatusText() == incompleteWarning_) {
     SetStatusText(statusBeforeWarning_);
   }
-  SketchChanged();
+  RepaintSketch(document_.TakeShownChange());
   SourceChanged();
   FitPictureViews();
 }
@@ -328,7 +332,7 @@ void TOldForm::ShowConversionResult(Raster24 photograph, Raster24 sketch, std::s
   document_.TakeConversionResult(std::move(photograph), std::move(sketch), std::move(writtenPath));
   history_.Clear();
   SourceChanged();
-  SketchChanged();
+  RepaintSketch(document_.TakeShownChange());
   FitPictureViews();
 }
 
@@ -353,7 +357,7 @@ void TOldForm::BitBtn9Click() {
   StopLive();
   history_.RecordWhole(document_,
                        [this] { document_.Clear(choices_.Texture().get(), choices_.Layout()); });
-  SketchChanged();
+  RepaintSketch(document_.TakeShownChange());
   if (suiCheckBox1->isChecked()) emit clearFramesRequested();
 }
 
@@ -501,7 +505,7 @@ void TOldForm::BitBtn6Click() {
         document_.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
       },
       recipe);
-  SketchChanged();
+  RepaintSketch(document_.TakeShownChange());
 }
 
 void TOldForm::suitempTrackBar1Change(int precision) {
@@ -553,16 +557,10 @@ void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
   SketchHistory::Recipe recipe = std::move(liveRecipes_.front().second);
   liveRecipes_.pop_front();
   history_.RecordLive(
-      document_,
-      [&] {
-        std::swap(document_.KeptSketch(), sketch);
-        document_.SetSketchShown(true);
-        document_.SetRememberedFileName({});
-      },
-      std::move(recipe));
+      document_, [&] { document_.ShowDrawnSketch(sketch); }, std::move(recipe));
   live_->Recycle(std::move(sketch));
   ++liveShown_;
-  SketchChanged();
+  RepaintSketch(document_.TakeShownChange());
 }
 
 void TOldForm::suitempTrackBar2Change() {
@@ -685,25 +683,14 @@ void TOldForm::FreehandStep(int X, int Y) {
     SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = choices_.Settings();
   settings.differenceThreshold -= TickCount;
-  const Raster24* shown = &document_.Sketch();
-  const int width = shown->Width(), height = shown->Height();
   StopLive();
   if (!document_.Busy() && Image2->height() > 0)
     history_.BeforeDrawing(
         document_, BrushReach(X, Y, BrushSize,
                               double(document_.Source().Height()) / double(Image2->height())));
-  const PictureRect changed = vellumine::FreehandStep(
+  vellumine::FreehandStep(
       document_, FreehandInput{X, Y, Image2->width(), Image2->height(), BrushSize, settings});
-  RepaintSketch(shown, width, height, changed);
-}
-
-void TOldForm::RepaintSketch(const Raster24* before, int width, int height,
-                             const PictureRect& changed) {
-  const Raster24& sketch = document_.Sketch();
-  if (&sketch != before || sketch.Width() != width || sketch.Height() != height)
-    SketchChanged();  // a new or resized sketch: the whole view
-  else if (!changed.Empty())
-    Image2->UpdateRect(QRect(changed.left, changed.top, changed.Width(), changed.Height()));
+  RepaintSketch(document_.TakeShownChange());
 }
 
 void TOldForm::UndoClick() {
@@ -714,13 +701,11 @@ void TOldForm::RedoClick() {
   MoveInHistory(&SketchHistory::Redo);
 }
 
-void TOldForm::MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&)) {
+void TOldForm::MoveInHistory(std::optional<PixelRect> (SketchHistory::*step)(PictureDocument&)) {
   if (PenDown) return;
   StopLive();
-  const Raster24* shown = &document_.Sketch();
-  const int width = shown->Width(), height = shown->Height();
-  if (const std::optional<PictureRect> changed = (history_.*step)(document_))
-    RepaintSketch(shown, width, height, *changed);
+  (history_.*step)(document_);
+  RepaintSketch(document_.TakeShownChange());
 }
 
 void TOldForm::Timer2Timer() {
@@ -743,10 +728,8 @@ void TOldForm::FitPictureViews() {
   const std::optional<PictureViewBoxes> boxes = vellumine::FitPictureViews(
       source.Width(), source.Height(), Panel1->width(), Panel1->height());
   if (!boxes) return;  // nothing to fit: the views stay as they are
-  Image1->setGeometry(boxes->source.left, boxes->source.top, boxes->source.width,
-                      boxes->source.height);
-  Image2->setGeometry(boxes->sketch.left, boxes->sketch.top, boxes->sketch.width,
-                      boxes->sketch.height);
+  Image1->setGeometry(QRectOf(boxes->source));
+  Image2->setGeometry(QRectOf(boxes->sketch));
 }
 
 void TOldForm::FormResize() {

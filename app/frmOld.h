@@ -169,7 +169,7 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   void batchBarToggled(bool shown);
   void recordAnimateToggled(bool ticked);
   // The sketch as it is now and the part of it changed since the last capture.
-  void captureFrameRequested(const Raster24& sketch, PictureRect changed);
+  void captureFrameRequested(const Raster24& sketch, PixelRect changed);
   void clearFramesRequested();
   void sendRequested();
   void closing();
@@ -211,18 +211,17 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
   void SourceChanged();
-  void SketchChanged();
   // How a Convert with the current choices draws.
   SketchHistory::Recipe CurrentRecipe() const;
-  // Repaints what changed of the sketch: the whole view when the sketch is new or resized (it
-  // was `before`, `width` x `height`), else the changed rectangle.
   // Undo or redo, unless a stroke is in progress; repaints what changed.
-  void MoveInHistory(std::optional<PictureRect> (SketchHistory::*step)(PictureDocument&));
+  void MoveInHistory(std::optional<PixelRect> (SketchHistory::*step)(PictureDocument&));
   // Puts a finished live sketch in place unless something overtook it.
   void ShowLiveSketch(std::uint64_t request, Raster24 sketch);
   // Abandons the live sketch being drawn, and those not shown yet.
   void StopLive();
-  void RepaintSketch(const Raster24* before, int width, int height, const PictureRect& changed);
+  // Repaints the sketch view by what the document reports: the whole view for a replaced
+  // sketch, the changed rectangle for a part.
+  void RepaintSketch(const SketchChange& change);
 
   MainWindowSetup setup_;
   PictureDocument document_;

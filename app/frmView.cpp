@@ -6,6 +6,7 @@
 
 #include "document/fit_picture_views.h"
 #include "platform/picture_box.h"
+#include "platform/raster_image.h"
 
 namespace vellumine {
 namespace {
@@ -58,9 +59,9 @@ void TViewForm::FormResize() {
   Panel1->setGeometry(
       rect().adjusted(kSideMargin, kTopBottomMargin, -kSideMargin, -kTopBottomMargin));
   const Raster24& picture = Image1->Picture();
-  if (const std::optional<ViewBox> box =
+  if (const std::optional<PixelRect> box =
           FitPictureBox(picture.Width(), picture.Height(), Panel1->width(), Panel1->height()))
-    Image1->setGeometry(box->left, box->top, box->width, box->height);
+    Image1->setGeometry(QRectOf(*box));
 }
 
 void TViewForm::showEvent(QShowEvent* event) {

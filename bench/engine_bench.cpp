@@ -158,7 +158,7 @@ void BM_FreehandStep(benchmark::State& state) {
   const int left = kWidth / 2 - half, top = kHeight / 2 - half;
   const auto pass = state.range(3) != 0 ? SketchRegionReference : SketchRegion;
   for (auto _ : state) {
-    pass(settings, left, top, left + 2 * half, top + 2 * half, source, sketch);
+    pass(settings, {left, top, left + 2 * half, top + 2 * half}, source, sketch);
     benchmark::DoNotOptimize(sketch.Data());
   }
   state.counters["Mpx/s"] = benchmark::Counter(double(2 * half) * (2 * half) / 1e6,

@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
     const auto tool = DrawingTool(i % 5);
     const int x = kHalf + int(random() % unsigned(kWidth - 2 * kHalf));
     const int y = kHalf + int(random() % unsigned(kHeight - 2 * kHalf));
-    SketchRegion(SettingsFromControls(kDefaultPrecision, 1, tool, SketchMode::Freehand), x - kHalf,
-                 y - kHalf, x + kHalf, y + kHalf, source, sketch);
+    SketchRegion(SettingsFromControls(kDefaultPrecision, 1, tool, SketchMode::Freehand),
+                 {x - kHalf, y - kHalf, x + kHalf, y + kHalf}, source, sketch);
     const auto start = std::chrono::steady_clock::now();
     if (hint)
-      store.Append(sketch, FrameBox{x - kHalf, y - kHalf, x + kHalf + 1, y + kHalf + 1});
+      store.Append(sketch, PixelRect{x - kHalf, y - kHalf, x + kHalf + 1, y + kHalf + 1});
     else
       store.Append(sketch);
     captureMs.push_back(

@@ -11,7 +11,7 @@ float ViewToPictureFactor(int pictureHeight, int viewHeight) {
   return float(double(pictureHeight) / double(viewHeight));
 }
 
-BrushSquare BrushSquareAt(int x, int y, int brushSize, float factor) {
+PixelRect BrushSquareAt(int x, int y, int brushSize, float factor) {
   const double f = factor;
   return {int(double(x - brushSize) * f), int(double(y - brushSize) * f),
           int(double(x + brushSize) * f), int(double(y + brushSize) * f)};
@@ -21,7 +21,7 @@ bool InsideStrokeBounds(int x, int y, int viewWidth, int viewHeight, int lineSte
   return lineStep < x && x < viewWidth - lineStep && lineStep < y && y < viewHeight - lineStep;
 }
 
-PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input) {
+PixelRect FreehandStep(PictureDocument& document, const FreehandInput& input) {
   if (document.Busy()) return {};
   const Raster24& source = document.Source();
   if (source.Empty())
@@ -30,19 +30,18 @@ PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input) 
   if (!InsideStrokeBounds(input.x, input.y, input.viewWidth, input.viewHeight,
                           input.settings.lineStep))
     return {};
-  const BrushSquare square = BrushSquareAt(input.x, input.y, input.brushSize,
-                                           ViewToPictureFactor(source.Height(), input.viewHeight));
+  const PixelRect square = BrushSquareAt(input.x, input.y, input.brushSize,
+                                         ViewToPictureFactor(source.Height(), input.viewHeight));
   try {
-    SketchRegion(input.settings, square.left, square.top, square.right, square.bottom, source,
-                 sketch);
+    SketchRegion(input.settings, square, source, sketch);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
     // Dropped without a message: the stroke goes on with the next move.
   }
   // The pass writes rows top .. bottom - 2 and columns left .. right - 2 at most.
-  const PictureRect changed =
-      PictureRect{square.left, square.top, square.right - 1, square.bottom - 1}.ClippedTo(
+  const PixelRect changed =
+      PixelRect{square.left, square.top, square.right - 1, square.bottom - 1}.ClippedTo(
           sketch.Width(), sketch.Height());
   document.MarkSketchChanged(changed);
   return changed;

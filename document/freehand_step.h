@@ -16,20 +16,15 @@ struct FreehandInput {
   SketchSettings settings;
 };
 
-// The square of picture pixels a brush covers, as the region pass takes it: left, top, right,
-// bottom, each the view coordinate times the factor, truncated toward zero (negative near the
-// left and top edges).
-struct BrushSquare {
-  int left, top, right, bottom;
-  friend bool operator==(const BrushSquare&, const BrushSquare&) = default;
-};
-
 // The view-to-picture factor: picture height / view height, kept in single precision.
 float ViewToPictureFactor(int pictureHeight, int viewHeight);
 
-// The square of a brush of radius `brushSize` (view pixels) at view point (x, y); each product
-// is formed in double precision from the integer and the single-precision factor.
-BrushSquare BrushSquareAt(int x, int y, int brushSize, float factor);
+// The square of picture pixels a brush of radius `brushSize` (view pixels) at view point (x, y)
+// covers, as the region pass takes it: the view square's edges x - brushSize .. x + brushSize and
+// y - brushSize .. y + brushSize, each times the factor (the product formed in double precision
+// from the integer and the single-precision factor) and truncated toward zero (so negative near
+// the left and top edges).
+PixelRect BrushSquareAt(int x, int y, int brushSize, float factor);
 
 // A step draws only for L < x < W - L and L < y < H - L (W, H the sketch view's size).
 bool InsideStrokeBounds(int x, int y, int viewWidth, int viewHeight, int lineStep);
@@ -41,6 +36,6 @@ bool InsideStrokeBounds(int x, int y, int viewWidth, int viewHeight, int lineSte
 //  - Errors of the region pass are dropped: the pixels drawn before one stay drawn.
 //  - Without a photograph it raises std::runtime_error and changes nothing.
 //  - While the document is busy (a batch run) the step is refused: nothing changes.
-PictureRect FreehandStep(PictureDocument& document, const FreehandInput& input);
+PixelRect FreehandStep(PictureDocument& document, const FreehandInput& input);
 
 }  // namespace vellumine

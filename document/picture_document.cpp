@@ -1,22 +1,9 @@
 #include "document/picture_document.h"
 
-#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vellumine {
-
-PictureRect PictureRect::United(const PictureRect& other) const {
-  if (other.Empty()) return *this;
-  if (Empty()) return other;
-  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-          std::max(bottom, other.bottom)};
-}
-
-PictureRect PictureRect::ClippedTo(int width, int height) const {
-  const PictureRect clipped{std::max(left, 0), std::max(top, 0), std::min(right, width),
-                            std::min(bottom, height)};
-  return clipped.Empty() ? PictureRect{} : clipped;
-}
 
 PictureReadNotes PictureDocument::Open(const std::string& path, FailedOpen failed) {
   CheckPictureFileName(path);
@@ -77,15 +64,32 @@ Raster24& PictureDocument::SketchToDrawOn() {
   return sketchRaster_;
 }
 
-void PictureDocument::MarkSketchChanged(const PictureRect& changed) {
-  changedSinceTake_ =
-      changedSinceTake_.United(changed.ClippedTo(sketchRaster_.Width(), sketchRaster_.Height()));
+void PictureDocument::MarkSketchChanged(const PixelRect& changed) {
+  const PixelRect inside = changed.ClippedTo(sketchRaster_.Width(), sketchRaster_.Height());
+  changedSinceTake_ = changedSinceTake_.United(inside);
+  if (shownChange_.kind == SketchChange::Kind::Replaced || inside.Empty()) return;
+  shownChange_ = {SketchChange::Kind::Part, shownChange_.rect.United(inside)};
 }
 
-PictureRect PictureDocument::TakeSketchChanges() {
-  const PictureRect changed = changedSinceTake_;
+PixelRect PictureDocument::TakeSketchChanges() {
+  const PixelRect changed = changedSinceTake_;
   changedSinceTake_ = {};
   return changed;
+}
+
+SketchChange PictureDocument::TakeShownChange() {
+  SketchChange change = shownChange_;
+  shownChange_ = {};
+  if (change.kind == SketchChange::Kind::Replaced)
+    change.rect = {0, 0, Sketch().Width(), Sketch().Height()};
+  return change;
+}
+
+void PictureDocument::ShowDrawnSketch(Raster24& sketch) {
+  std::swap(sketchRaster_, sketch);
+  sketchShown_ = true;
+  rememberedFileName_.clear();
+  SketchReplaced();
 }
 
 void PictureDocument::TakeConversionResult(Raster24 photograph, Raster24 sketch,
@@ -101,6 +105,7 @@ void PictureDocument::SketchReplaced() {
   // A sketch that was emptied has changed everywhere it used to be, and so has a new one.
   changedSinceTake_ =
       changedSinceTake_.United({0, 0, sketchRaster_.Width(), sketchRaster_.Height()});
+  shownChange_.kind = SketchChange::Kind::Replaced;
 }
 
 }  // namespace vellumine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/convert.h"
+#include "engine/pixel_rect.h"
 #include "engine/raster24.h"
 #include "engine/sketch_settings.h"
 #include "engine/texture_overlay.h"
@@ -10,21 +11,18 @@
 
 namespace vellumine {
 
-// A rectangle of picture pixels: columns left .. right - 1, rows top .. bottom - 1.
-struct PictureRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  bool Empty() const { return right <= left || bottom <= top; }
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  // The smallest rectangle holding both; an empty rectangle adds nothing.
-  PictureRect United(const PictureRect& other) const;
-  // The part of this rectangle inside a width x height picture.
-  PictureRect ClippedTo(int width, int height) const;
-  friend bool operator==(const PictureRect&, const PictureRect&) = default;
+// What happened to the sketch the view shows:
+//  - None: nothing.
+//  - Part: only the pixels of `rect` (sketch pixels, never empty) changed; the sketch kept its
+//    raster and its size.
+//  - Replaced: the sketch is another one, or was emptied, or changed size or everywhere (a
+//    Convert, a Clear, a fresh sheet): the view shows it anew. `rect` is the whole sketch shown
+//    now (empty when the view is empty).
+struct SketchChange {
+  enum class Kind { None, Part, Replaced };
+  Kind kind = Kind::None;
+  PixelRect rect;
+  friend bool operator==(const SketchChange&, const SketchChange&) = default;
 };
 
 // What a failed Open leaves: the Open command empties the sketch before it reads; an open from
@@ -81,12 +79,16 @@ class PictureDocument {
   // sheet when the sketch was empty, else the sketch resized (old pixels kept at the top left,
   // new ones white). The caller reports what it drew with MarkSketchChanged.
   Raster24& SketchToDrawOn();
-  // Records that `changed` (sketch pixels) was drawn, for TakeSketchChanges.
-  void MarkSketchChanged(const PictureRect& changed);
+  // Records that `changed` (sketch pixels) was drawn, for TakeSketchChanges and TakeShownChange.
+  void MarkSketchChanged(const PixelRect& changed);
   // The part of the sketch changed since the last call (a Convert, Clear, Open or new result
   // counts as the whole sketch), and starts counting afresh. Recorded frames use it as their
   // delta.
-  PictureRect TakeSketchChanges();
+  PixelRect TakeSketchChanges();
+  // What happened to the sketch shown since the last call, every operation that changes it
+  // counted (Open, Convert, Clear, a freehand step, the sketch history, a drawn sketch or a batch
+  // result shown), and starts afresh. The window repaints by it: Replaced wins over any Part.
+  SketchChange TakeShownChange();
 
   // For the sketch history, which puts earlier sketches back in place: the kept sketch raster,
   // shown or not, and whether the view shows it. Changing whether it is shown counts as a new
@@ -97,6 +99,10 @@ class PictureDocument {
     sketchShown_ = shown;
     SketchReplaced();
   }
+
+  // Shows `sketch`, drawn elsewhere (the live sketch's worker), in place of the sketch, whose
+  // raster comes back in `sketch` for reuse, and forgets the remembered file name.
+  void ShowDrawnSketch(Raster24& sketch);
 
   // Puts a result of a batch run in place: the photograph, its sketch and the path written.
   void TakeConversionResult(Raster24 photograph, Raster24 sketch, std::string writtenPath);
@@ -113,7 +119,8 @@ class PictureDocument {
   bool sketchShown_ = false;
   Raster24 noSketch_;
   std::string rememberedFileName_;
-  PictureRect changedSinceTake_;
+  PixelRect changedSinceTake_;
+  SketchChange shownChange_;
   bool busy_ = false;
 };
 

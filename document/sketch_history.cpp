@@ -22,29 +22,31 @@ namespace {
 constexpr int kCompressionLevel = 1;
 constexpr int kSide = SketchHistory::kTileSide;
 
-struct TileBox {
-  int left, top, right, bottom;
-  std::size_t RowBytes() const { return std::size_t(right - left) * Raster24::kBytesPerPixel; }
-  std::size_t Bytes() const { return RowBytes() * std::size_t(bottom - top); }
-};
+std::size_t RowBytes(const PixelRect& box) {
+  return std::size_t(box.Width()) * Raster24::kBytesPerPixel;
+}
 
-TileBox TileAt(int column, int row, int width, int height) {
+std::size_t Bytes(const PixelRect& box) {
+  return RowBytes(box) * std::size_t(box.Height());
+}
+
+PixelRect TileAt(int column, int row, int width, int height) {
   return {column * kSide, row * kSide, std::min(width, (column + 1) * kSide),
           std::min(height, (row + 1) * kSide)};
 }
 
-std::vector<std::uint8_t> CopyOut(const Raster24& sketch, const TileBox& box) {
-  std::vector<std::uint8_t> plain(box.Bytes());
+std::vector<std::uint8_t> CopyOut(const Raster24& sketch, const PixelRect& box) {
+  std::vector<std::uint8_t> plain(Bytes(box));
   for (int y = box.top; y < box.bottom; ++y)
-    std::memcpy(plain.data() + std::size_t(y - box.top) * box.RowBytes(),
-                sketch.Row(y) + std::size_t(box.left) * Raster24::kBytesPerPixel, box.RowBytes());
+    std::memcpy(plain.data() + std::size_t(y - box.top) * RowBytes(box),
+                sketch.Row(y) + std::size_t(box.left) * Raster24::kBytesPerPixel, RowBytes(box));
   return plain;
 }
 
-void CopyIn(const std::uint8_t* plain, const TileBox& box, Raster24& sketch) {
+void CopyIn(const std::uint8_t* plain, const PixelRect& box, Raster24& sketch) {
   for (int y = box.top; y < box.bottom; ++y)
     std::memcpy(sketch.Row(y) + std::size_t(box.left) * Raster24::kBytesPerPixel,
-                plain + std::size_t(y - box.top) * box.RowBytes(), box.RowBytes());
+                plain + std::size_t(y - box.top) * RowBytes(box), RowBytes(box));
 }
 
 std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& plain) {
@@ -130,19 +132,19 @@ SketchHistory::Step SketchHistory::WholeStep(const PictureDocument& document) co
   return step;
 }
 
-PictureRect SketchHistory::Apply(Step& step, PictureDocument& document) {
+PixelRect SketchHistory::Apply(Step& step, PictureDocument& document) {
   Raster24& sketch = document.KeptSketch();
   if (!step.whole) {
     // Only whole steps change the sketch's size; Clear() goes with a new photograph.
     if (!document.SketchShown() || sketch.Width() != step.width || sketch.Height() != step.height)
       throw std::logic_error("The sketch history does not match the sketch.");
-    PictureRect changed;
+    PixelRect changed;
     for (PackedTile& tile : step.tiles) {
-      const TileBox box = TileAt(tile.column, tile.row, step.width, step.height);
+      const PixelRect box = TileAt(tile.column, tile.row, step.width, step.height);
       std::vector<std::uint8_t> now = Pack(CopyOut(sketch, box));
-      CopyIn(Unpack(tile.bytes, box.Bytes()).data(), box, sketch);
+      CopyIn(Unpack(tile.bytes, Bytes(box)).data(), box, sketch);
       tile.bytes = std::move(now);
-      changed = changed.United({box.left, box.top, box.right, box.bottom});
+      changed = changed.United(box);
     }
     document.MarkSketchChanged(changed);
     std::swap(step.recipe, drawn_);
@@ -158,14 +160,14 @@ PictureRect SketchHistory::Apply(Step& step, PictureDocument& document) {
     sketch.Resize(step.width, step.height);
     OnEveryCore(int(step.tiles.size()), [&](int i) {
       const PackedTile& tile = step.tiles[std::size_t(i)];
-      const TileBox box = TileAt(tile.column, tile.row, step.width, step.height);
-      CopyIn(Unpack(tile.bytes, box.Bytes()).data(), box, sketch);
+      const PixelRect box = TileAt(tile.column, tile.row, step.width, step.height);
+      CopyIn(Unpack(tile.bytes, Bytes(box)).data(), box, sketch);
     });
   }
   if (!step.recipe) document.SetSketchShown(step.shown);
   drawn_ = step.recipe;
-  const PictureRect changed{0, 0, std::max(step.width, reverse.width),
-                            std::max(step.height, reverse.height)};
+  const PixelRect changed{0, 0, std::max(step.width, reverse.width),
+                          std::max(step.height, reverse.height)};
   step = std::move(reverse);
   return changed;
 }
@@ -191,7 +193,7 @@ void SketchHistory::RecordLive(PictureDocument& document, const std::function<vo
   liveOpen_ = true;
 }
 
-void SketchHistory::BeforeDrawing(const PictureDocument& document, const PictureRect& reach) {
+void SketchHistory::BeforeDrawing(const PictureDocument& document, const PixelRect& reach) {
   liveOpen_ = false;
   if (!stroke_) stroke_.emplace();
   Stroke& stroke = *stroke_;
@@ -210,7 +212,7 @@ void SketchHistory::BeforeDrawing(const PictureDocument& document, const Picture
   }
   if (stroke.plainTiles.empty())
     stroke.step = {false, true, sketch.Width(), sketch.Height(), {}, {}};
-  const PictureRect clipped = reach.ClippedTo(sketch.Width(), sketch.Height());
+  const PixelRect clipped = reach.ClippedTo(sketch.Width(), sketch.Height());
   if (clipped.Empty()) return;
   for (int row = clipped.top / kSide; row <= (clipped.bottom - 1) / kSide; ++row)
     for (int column = clipped.left / kSide; column <= (clipped.right - 1) / kSide; ++column) {
@@ -237,7 +239,7 @@ void SketchHistory::EndStroke(const PictureDocument& document) {
     return;
   }
   for (const auto& [place, plain] : stroke.plainTiles) {
-    const TileBox box = TileAt(place.second, place.first, step.width, step.height);
+    const PixelRect box = TileAt(place.second, place.first, step.width, step.height);
     if (CopyOut(sketch, box) != plain)
       step.tiles.push_back({place.second, place.first, Pack(plain)});
   }
@@ -247,26 +249,26 @@ void SketchHistory::EndStroke(const PictureDocument& document) {
   Push(std::move(step));
 }
 
-std::optional<PictureRect> SketchHistory::Undo(PictureDocument& document) {
+std::optional<PixelRect> SketchHistory::Undo(PictureDocument& document) {
   if (document.Busy()) return std::nullopt;
   EndStroke(document);
   return Move(undo_, redo_, document);
 }
 
-std::optional<PictureRect> SketchHistory::Redo(PictureDocument& document) {
+std::optional<PixelRect> SketchHistory::Redo(PictureDocument& document) {
   if (document.Busy()) return std::nullopt;
   EndStroke(document);
   return Move(redo_, undo_, document);
 }
 
-std::optional<PictureRect> SketchHistory::Move(std::deque<Step>& from, std::deque<Step>& to,
-                                               PictureDocument& document) {
+std::optional<PixelRect> SketchHistory::Move(std::deque<Step>& from, std::deque<Step>& to,
+                                             PictureDocument& document) {
   if (from.empty()) return std::nullopt;
   liveOpen_ = false;
   Step step = std::move(from.back());
   from.pop_back();
   bytes_ -= step.Bytes();
-  const PictureRect changed = Apply(step, document);
+  const PixelRect changed = Apply(step, document);
   bytes_ += step.Bytes();
   to.push_back(std::move(step));
   Trim();

@@ -57,15 +57,16 @@ class SketchHistory {
   // pixels holding all it may draw (more is harmless); EndStroke makes the step of the tiles
   // that changed. A BeforeDrawing with no stroke begun begins one (Ctrl-moves without a button);
   // it ends at the next EndStroke, undo, redo or recorded change.
-  void BeforeDrawing(const PictureDocument& document, const PictureRect& reach);
+  void BeforeDrawing(const PictureDocument& document, const PixelRect& reach);
   void EndStroke(const PictureDocument& document);
 
   // Puts back the sketch as it was before the last step (Undo) or after the last undone one
   // (Redo), and reports it to the document as changed, so that the next recorded frame takes
-  // it. Returns the sketch pixels that changed, or nothing when there is no step or the
-  // document is busy (a batch run); a stroke in progress ends first.
-  std::optional<PictureRect> Undo(PictureDocument& document);
-  std::optional<PictureRect> Redo(PictureDocument& document);
+  // it and the view is repainted by it (a stroke's tiles as a part of the sketch, a whole sketch
+  // as replaced). Returns the sketch pixels that changed, or nothing when there is no step or
+  // the document is busy (a batch run); a stroke in progress ends first.
+  std::optional<PixelRect> Undo(PictureDocument& document);
+  std::optional<PixelRect> Redo(PictureDocument& document);
 
   // Forgets every step (a new photograph).
   void Clear();
@@ -102,11 +103,11 @@ class SketchHistory {
   // The whole sketch as it is now: its recipe when it has one, else its packed tiles.
   Step WholeStep(const PictureDocument& document) const;
   // Puts `step` into the document and turns it into the step that puts back what was there.
-  PictureRect Apply(Step& step, PictureDocument& document);
+  PixelRect Apply(Step& step, PictureDocument& document);
   void Push(Step step);
   void Trim();
-  std::optional<PictureRect> Move(std::deque<Step>& from, std::deque<Step>& to,
-                                  PictureDocument& document);
+  std::optional<PixelRect> Move(std::deque<Step>& from, std::deque<Step>& to,
+                                PictureDocument& document);
 
   std::deque<Step> undo_;  // oldest first
   std::deque<Step> redo_;  // the next to redo last

@@ -12,8 +12,8 @@ Raster24 ConvertReference(const Raster24& source, const SketchSettings& settings
   Raster24 sketch(source.Width() / scale + 1, source.Height() / scale + 1);
   if (background.HasTexture()) LayTexture(*background.texture, background.layout, sketch);
   const int step = settings.lineStep;
-  SketchRegionReference(settings, step, step, source.Width() - step, source.Height() - step, source,
-                        sketch);
+  SketchRegionReference(settings, {step, step, source.Width() - step, source.Height() - step},
+                        source, sketch);
   return sketch;
 }
 

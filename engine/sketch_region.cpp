@@ -31,17 +31,18 @@ std::uint8_t* SketchPixelAt(Raster24& sketch, int r, int c, int scale) {
 
 }  // namespace
 
-void SketchRegion(const SketchSettings& settings, int left, int top, int right, int bottom,
-                  const Raster24& source, Raster24& sketch) {
+void SketchRegion(const SketchSettings& settings, const PixelRect& rect, const Raster24& source,
+                  Raster24& sketch) {
   if (detail::RegionHasFastPath(settings)) {
-    detail::SketchRegionFast(settings, {left, top, right, bottom}, source, sketch);
+    detail::SketchRegionFast(settings, rect, source, sketch);
     return;
   }
-  SketchRegionReference(settings, left, top, right, bottom, source, sketch);
+  SketchRegionReference(settings, rect, source, sketch);
 }
 
-void SketchRegionReference(const SketchSettings& settings, int left, int top, int right, int bottom,
+void SketchRegionReference(const SketchSettings& settings, const PixelRect& rect,
                            const Raster24& source, Raster24& sketch) {
+  const auto [left, top, right, bottom] = rect;
   const int scale = settings.samplingScale;
   const int step = settings.lineStep;
   if (scale < 1 || step < 1)

@@ -97,8 +97,7 @@ std::size_t FirstFailingSpan(const std::vector<Span>& spans, Fails fails) {
 
 // The rows and columns of the loops from (top + offset, left + offset) while r < bottom - 1 and
 // c < right - 1, cut to the valid pixels of the source.
-RegionRows MakeRegionRows(const PassRectangle& rect, int offset, bool disc,
-                          const Raster24& source) {
+RegionRows MakeRegionRows(const PixelRect& rect, int offset, bool disc, const Raster24& source) {
   const std::int64_t width = std::int64_t(rect.right) - rect.left;
   RegionRows rows{};
   rows.firstRow = std::max<std::int64_t>(std::int64_t(rect.top) + offset, 1);
@@ -132,7 +131,7 @@ void AddPixelSums(const std::uint8_t* bgr, int count, std::int64_t sums[3]) {
     for (int k = 0; k < 3; ++k) sums[k] += bgr[3 * std::size_t(done) + k];
 }
 
-void EraseFast(const PassRectangle& rect, const Raster24& source, Raster24& sketch) {
+void EraseFast(const PixelRect& rect, const Raster24& source, Raster24& sketch) {
   const int sketchWidth = sketch.Width();
   const std::vector<Span> spans = MakeRegionRows(rect, 0, true, source).Spans();
   const std::size_t failing = FirstFailingSpan(spans, [&](int r) { return r >= sketch.Height(); });
@@ -147,7 +146,7 @@ void EraseFast(const PassRectangle& rect, const Raster24& source, Raster24& sket
   if (failing < spans.size()) sketch.Row(spans[failing].row);  // the loops' row error
 }
 
-void BrushFast(const PassRectangle& rect, const Raster24& source, Raster24& sketch) {
+void BrushFast(const PixelRect& rect, const Raster24& source, Raster24& sketch) {
   const std::vector<Span> spans = MakeRegionRows(rect, 1, true, source).Spans();
   // Sums per band, added afterwards: integer sums do not depend on the order.
   std::int64_t bandSums[2][3] = {{0, 0, 0}, {0, 0, 0}};
@@ -177,7 +176,7 @@ void BrushFast(const PassRectangle& rect, const Raster24& source, Raster24& sket
   if (failing < spans.size()) sketch.Row(spans[failing].row);  // the loops' row error
 }
 
-void KernelFast(const SketchSettings& settings, const PassRectangle& rect, bool disc,
+void KernelFast(const SketchSettings& settings, const PixelRect& rect, bool disc,
                 const Raster24& source, Raster24& sketch) {
   const int step = settings.lineStep;
   const RegionRows rows = MakeRegionRows(rect, step, disc, source);
@@ -245,8 +244,8 @@ bool RegionHasFastPath(const SketchSettings& settings) {
          settings.lineStep <= kMaxFastLineStep;
 }
 
-void SketchRegionFast(const SketchSettings& settings, const PassRectangle& rect,
-                      const Raster24& source, Raster24& sketch) {
+void SketchRegionFast(const SketchSettings& settings, const PixelRect& rect, const Raster24& source,
+                      Raster24& sketch) {
   const bool freehand = settings.mode == SketchMode::Freehand;
   if (settings.tool == DrawingTool::Eraser && freehand) {
     EraseFast(rect, source, sketch);

@@ -68,7 +68,7 @@ struct FrameRecord {
     return tiles ? (*tiles)[std::size_t(column)].get() : nullptr;
   }
   // Tile (column, row) in frame pixels.
-  FrameBox TileBox(int column, int row) const {
+  PixelRect TileBox(int column, int row) const {
     return {column * kTileSide, row * kTileSide, std::min(width, (column + 1) * kTileSide),
             std::min(height, (row + 1) * kTileSide)};
   }
@@ -141,7 +141,7 @@ void RebuildTile(const Tile* tile, std::uint8_t* out, std::size_t stride, int wi
 }
 
 void RebuildTileInto(const FrameRecord& record, int column, int row, Raster24& frame) {
-  const FrameBox box = record.TileBox(column, row);
+  const PixelRect box = record.TileBox(column, row);
   RebuildTile(record.TileAt(column, row), frame.Row(box.top) + std::size_t(box.left) * kPixel,
               frame.Stride(), box.right - box.left, box.bottom - box.top);
 }
@@ -153,9 +153,9 @@ void ThrowIfLost(const FrameRecord& record) {
 
 // The rectangle of a width x height tile (rows packed) where `before` and `after` differ; empty
 // (right == left) when they are equal.
-FrameBox Difference(const std::uint8_t* before, const std::uint8_t* after, int width, int height) {
+PixelRect Difference(const std::uint8_t* before, const std::uint8_t* after, int width, int height) {
   const std::size_t rowBytes = std::size_t(width) * kPixel;
-  FrameBox box{width, height, 0, 0};
+  PixelRect box{width, height, 0, 0};
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* a = before + std::size_t(y) * rowBytes;
     const std::uint8_t* b = after + std::size_t(y) * rowBytes;
@@ -168,7 +168,7 @@ FrameBox Difference(const std::uint8_t* before, const std::uint8_t* after, int w
     box.top = std::min(box.top, y);
     box.bottom = y + 1;
   }
-  return box.right > box.left ? box : FrameBox{};
+  return box.right > box.left ? box : PixelRect{};
 }
 
 // The offset of the first byte in [from, to) that is not 255, or `to`.
@@ -198,7 +198,7 @@ bool AllWhite(const std::uint8_t* pixels, std::size_t size) {
 }
 
 // The smallest box holding every pixel of `frame` that is not white; empty for a white frame.
-FrameBox NotWhiteBox(const Raster24& frame) {
+PixelRect NotWhiteBox(const Raster24& frame) {
   const std::size_t stride = frame.Stride();
   int top = 0, bottom = frame.Height();
   while (top < bottom && AllWhite(frame.Row(top), stride)) ++top;
@@ -218,7 +218,7 @@ FrameBox NotWhiteBox(const Raster24& frame) {
 // pixels are `after`.
 TilePointer NextTile(const TilePointer& previous, const std::uint8_t* before,
                      const std::uint8_t* after, int width, int height) {
-  const FrameBox changed = Difference(before, after, width, height);
+  const PixelRect changed = Difference(before, after, width, height);
   if (changed.right == changed.left) return previous;
   const std::size_t tileBytes = std::size_t(width) * std::size_t(height) * kPixel;
   if (AllWhite(after, tileBytes)) return nullptr;
@@ -257,7 +257,7 @@ TilePointer NextTile(const TilePointer& previous, const std::uint8_t* before,
 
 // The frame a capture makes, built on `before` (the frame before it; null for a whole capture,
 // which builds on white). Returns null when `cancel` is set on the way.
-std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const FrameBox& box,
+std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const PixelRect& box,
                                         const std::uint8_t* pixels, const FrameRecord* before,
                                         const std::atomic<bool>& cancel) {
   auto record = std::make_shared<FrameRecord>(width, height);
@@ -270,7 +270,7 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const FrameBox& b
     auto tiles = shared ? std::make_shared<std::vector<TilePointer>>(*shared)
                         : std::make_shared<std::vector<TilePointer>>(std::size_t(record->across));
     for (int column = box.left / kTileSide; column * kTileSide < box.right; ++column) {
-      const FrameBox tileBox = record->TileBox(column, row);
+      const PixelRect tileBox = record->TileBox(column, row);
       const int tileWidth = tileBox.right - tileBox.left, tileHeight = tileBox.bottom - tileBox.top;
       const std::size_t tileRow = std::size_t(tileWidth) * kPixel;
       TilePointer& tile = (*tiles)[std::size_t(column)];
@@ -508,10 +508,10 @@ void FrameStore::CancelPacking() {
 }
 
 void FrameStore::Append(const Raster24& frame) {
-  Append(frame, FrameBox{0, 0, frame.Width(), frame.Height()});
+  Append(frame, PixelRect{0, 0, frame.Width(), frame.Height()});
 }
 
-void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
+void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
   Capture capture;
   capture.width = frame.Width();
   capture.height = frame.Height();
@@ -522,11 +522,11 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
     // Built on white: only what is not white is copied.
     capture.box = NotWhiteBox(frame);
   } else {
-    const FrameBox within{
+    const PixelRect within{
         std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
         std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
     capture.box =
-        within.right > within.left && within.bottom > within.top ? within : FrameBox{0, 0, 0, 0};
+        within.right > within.left && within.bottom > within.top ? within : PixelRect{0, 0, 0, 0};
   }
   const std::size_t boxRow = std::size_t(capture.box.right - capture.box.left) * kPixel;
   const std::size_t bytes = boxRow * std::size_t(capture.box.bottom - capture.box.top);

@@ -11,14 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/pixel_rect.h"
 #include "engine/raster24.h"
 
 namespace vellumine {
-
-// A rectangle of frame pixels: columns left .. right - 1, rows top .. bottom - 1.
-struct FrameBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
 
 // One recorded frame as stored: a table of compressed 64 x 64 tiles, each shared with the
 // frames before it while it is unchanged (defined in frame_store.cpp; never changed once made).
@@ -81,7 +77,7 @@ class FrameStore {
   // removed) outside `changed`, clipped to the frame: only that rectangle is copied. A frame of
   // another size than the last, or the first, is copied whole. A wrong promise records wrong
   // frames.
-  void Append(const Raster24& frame, const FrameBox& changed);
+  void Append(const Raster24& frame, const PixelRect& changed);
   // Removes frame `index` (0 .. Count() - 1; others are refused with std::out_of_range); every
   // other frame stays as it was.
   void Remove(int index);
@@ -125,7 +121,7 @@ class FrameStore {
   // With `whole`, the box is the whole frame and nothing comes from the frame before.
   struct Capture {
     int width = 0, height = 0;
-    FrameBox box;
+    PixelRect box;
     bool whole = true;
     PlainBytes pixels;
   };

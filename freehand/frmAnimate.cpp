@@ -228,14 +228,14 @@ void TAnimateForm::SetStyle(UiStyle style) {
   suiThemeManager1.SetStyle(style);
 }
 
-void TAnimateForm::CaptureFrame(const Raster24& sketch, const PictureRect& changed) {
+void TAnimateForm::CaptureFrame(const Raster24& sketch, const PixelRect& changed) {
   const int count = frames_.Count();
   const bool changedHolds = lastIsPreviousCapture_;
   // A capture that fails has taken the main window's account of the changes with it: the next
   // one takes the whole sketch.
   lastIsPreviousCapture_ = false;
   if (changedHolds)
-    frames_.Append(sketch, FrameBox{changed.left, changed.top, changed.right, changed.bottom});
+    frames_.Append(sketch, changed);
   else
     frames_.Append(sketch);
   lastIsPreviousCapture_ = true;
@@ -395,7 +395,7 @@ void ConnectFramesWindow(TOldForm& mainWindow, TAnimateForm& frames) {
   QObject::connect(&mainWindow, &TOldForm::recordAnimateToggled, &frames,
                    [&frames](bool ticked) { frames.setVisible(ticked); });
   QObject::connect(&mainWindow, &TOldForm::captureFrameRequested, &frames,
-                   Guarded([&frames](const Raster24& sketch, PictureRect changed) {
+                   Guarded([&frames](const Raster24& sketch, PixelRect changed) {
                      frames.CaptureFrame(sketch, changed);
                    }));
   QObject::connect(&mainWindow, &TOldForm::clearFramesRequested, &frames,

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "document/picture_document.h"
 #include "document/sketch_choices.h"
+#include "engine/pixel_rect.h"
 #include "engine/raster24.h"
 #include "freehand/frame_store.h"
 #include "mail/send_sketch.h"
@@ -79,7 +79,7 @@ class TAnimateForm : public QWidget, private Ui::TAnimateForm {
 
   // Appends the sketch as a new frame, selects it, scrolls it to the top and recomputes the GIF
   // size. `changed` is what was drawn since the previous capture (the main window's account).
-  void CaptureFrame(const Raster24& sketch, const PictureRect& changed);
+  void CaptureFrame(const Raster24& sketch, const PixelRect& changed);
   // Releases every frame and empties the list; the preview and the size labels stay.
   void ClearFrames();
   // Writes the frames in list order as an animated GIF of the size TrackBar1 chose (held in the

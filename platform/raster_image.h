@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
+#include "engine/pixel_rect.h"
 #include "engine/raster24.h"
 
 namespace vellumine {
@@ -15,5 +17,10 @@ QImage ImageFromRaster(const Raster24& raster);
 
 // The image's pixels as a 24-bit raster (alpha dropped); an empty raster for a null image.
 Raster24 RasterFromImage(const QImage& image);
+
+// The same pixels as a QRect (left, top, width, height).
+inline QRect QRectOf(const PixelRect& rect) {
+  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
 
 }  // namespace vellumine

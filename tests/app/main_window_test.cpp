@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "document/file_locations.h"
 #include "document/fit_picture_views.h"
@@ -23,6 +24,7 @@
 #include "formats/bmp.h"
 #include "formats/picture_files.h"
 #include "platform/picture_box.h"
+#include "platform/raster_image.h"
 #include "tests/app/main_window_test_util.h"
 
 namespace vellumine {
@@ -38,10 +40,6 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-QRect ViewRect(const ViewBox& box) {
-  return QRect(box.left, box.top, box.width, box.height);
 }
 
 TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
@@ -151,8 +149,8 @@ TEST_F(MainWindowTest, StartsWithTheSamplePictureAndTheDefaults) {
   const QWidget* area = Find<QWidget>("Panel1");
   const auto fitted = FitPictureViews(451, 300, area->width(), area->height());
   ASSERT_TRUE(fitted.has_value());
-  EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), ViewRect(fitted->source));
-  EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), ViewRect(fitted->sketch));
+  EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), QRectOf(fitted->source));
+  EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), QRectOf(fitted->sketch));
   EXPECT_TRUE(boxes.errors.empty());
 }
 
@@ -382,6 +380,55 @@ TEST_F(MainWindowTest, ConvertForgetsTheNameAndClearEmptiesOnlyTheSketch) {
   EXPECT_EQ(form.RememberedFileName(), QPath("f.bmp"));
 }
 
+// After every operation that replaces the sketch the view shows all of the new one, also when
+// the new sketch keeps the raster and the size of the old (a Convert over a Convert, an undo).
+TEST_F(MainWindowTest, SketchViewShowsEveryReplacedSketchWhole) {
+  StartActiveWithTheSample();
+  auto* view = Find<PictureBox>("Image2");
+  auto* precision = Find<QSlider>("TrackBar1");
+  const auto viewShows = [&] {
+    PictureBox fresh;
+    fresh.resize(view->size());
+    fresh.ShowPicture(&window->SketchPicture());
+    return view->FittedImage() == fresh.FittedImage();
+  };
+  const auto live = [&] {
+    Find<QCheckBox>("LiveCheckBox")->click();
+    const int shown = window->LiveSketchesShown();
+    precision->setValue(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LiveSketchesShown() > shown; }, 10000));
+  };
+  struct Operation {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Operation operations[] = {
+      {"Convert", [&] { Click("Button3"); }},
+      {"ConvertWithAnotherPrecision",
+       [&] {
+         precision->setValue(60);
+         Click("Button3");
+       }},
+      {"Undo", [&] { window->UndoClick(); }},
+      {"Redo", [&] { window->RedoClick(); }},
+      {"Clear", [&] { Click("Button4"); }},
+      {"UndoOfTheClear", [&] { window->UndoClick(); }},
+      {"LiveSketch", live},
+      {"BatchResult",
+       [&] { window->ShowConversionResult(Raster24(40, 30), Raster24(41, 31), File("a.bmp")); }},
+      {"Open", [&] { window->OpenPicture(FixturePath("coffee.bmp")); }},
+  };
+  Raster24 before = window->SketchPicture();
+  for (const Operation& operation : operations) {
+    view->FittedImage();  // made now: only a repaint the window asks for makes it again
+    operation.run();
+    EXPECT_FALSE(window->SketchPicture() == before) << operation.name << " changes the sketch";
+    EXPECT_TRUE(viewShows()) << operation.name;
+    before = window->SketchPicture();
+  }
+  EXPECT_TRUE(boxes.errors.empty());
+}
+
 TEST_F(MainWindowTest, SaveWithoutSketchSaysSoAndOpensNoDialog) {
   AddSamplePicture();
   TOldForm& form = Start();
@@ -537,8 +584,8 @@ TEST_F(MainWindowTest, ViewsFollowEveryResizeAndEveryOpen) {
     const auto fitted =
         FitPictureViews(source.Width(), source.Height(), area->width(), area->height());
     ASSERT_TRUE(fitted.has_value()) << what;
-    EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), ViewRect(fitted->source)) << what;
-    EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), ViewRect(fitted->sketch)) << what;
+    EXPECT_EQ(Find<PictureBox>("Image1")->geometry(), QRectOf(fitted->source)) << what;
+    EXPECT_EQ(Find<PictureBox>("Image2")->geometry(), QRectOf(fitted->sketch)) << what;
   };
   for (const QSize size : {QSize(900, 700), QSize(500, 300), QSize(1201, 461), QSize(300, 600)}) {
     window->resize(size);
@@ -704,7 +751,7 @@ TEST_F(MainWindowTest, FeatureWindowsAreSignalled) {
   Click("Button3");
   window->Image2MouseUp();
   ASSERT_EQ(capture.count(), 1);
-  EXPECT_EQ(capture.last().at(1).value<PictureRect>(), (PictureRect{0, 0, 452, 301}));
+  EXPECT_EQ(capture.last().at(1).value<PixelRect>(), (PixelRect{0, 0, 452, 301}));
   window->SetRecordAnimate(false);
   EXPECT_EQ(record.count(), 1);
 

@@ -29,8 +29,8 @@ Raster24 Photograph(int width, int height) {
 }
 
 // The 64 x 64 tiles in which two sketches of the same size differ, as one rectangle.
-PictureRect ChangedTiles(const Raster24& a, const Raster24& b) {
-  PictureRect changed;
+PixelRect ChangedTiles(const Raster24& a, const Raster24& b) {
+  PixelRect changed;
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
       if (std::memcmp(a.Row(y) + 3 * x, b.Row(y) + 3 * x, 3) != 0) {
@@ -54,7 +54,7 @@ class SketchHistoryTest : public ::testing::Test {
   void Step(int x, int y, int r, DrawingTool tool = DrawingTool::Pen) {
     history.BeforeDrawing(document, {x - r - 3, y - r - 3, x + r + 3, y + r + 3});
     Raster24& sketch = document.SketchToDrawOn();
-    SketchRegion({30, 1, 1, tool, SketchMode::Freehand}, x - r, y - r, x + r, y + r,
+    SketchRegion({30, 1, 1, tool, SketchMode::Freehand}, {x - r, y - r, x + r, y + r},
                  document.Source(), sketch);
     document.MarkSketchChanged({x - r, y - r, x + r, y + r});
   }
@@ -162,15 +162,15 @@ TEST_F(SketchHistoryTest, UndoReportsTheChangedTilesForTheNextRecordedFrame) {
   Stroke(200, 150, 20, DrawingTool::Eraser);
   const Raster24 erased = Sketch();
   document.TakeSketchChanges();
-  const std::optional<PictureRect> changed = history.Undo(document);
+  const std::optional<PixelRect> changed = history.Undo(document);
   ASSERT_TRUE(changed);
   EXPECT_EQ(*changed, ChangedTiles(converted, erased));
   EXPECT_EQ(document.TakeSketchChanges(), *changed);
 
   // Undoing a Convert replaces the sketch: the whole of it is new.
-  const std::optional<PictureRect> whole = history.Undo(document);
+  const std::optional<PixelRect> whole = history.Undo(document);
   ASSERT_TRUE(whole);
-  EXPECT_EQ(*whole, (PictureRect{0, 0, 401, 301}));
+  EXPECT_EQ(*whole, (PixelRect{0, 0, 401, 301}));
   EXPECT_EQ(document.TakeSketchChanges(), *whole);
 }
 

@@ -8,6 +8,7 @@
 #include "document/fit_picture_views.h"
 #include "formats/bmp.h"
 #include "platform/picture_box.h"
+#include "platform/raster_image.h"
 #include "tests/app/main_window_test_util.h"
 
 namespace vellumine {
@@ -68,7 +69,7 @@ TEST_P(ViewerTest, OpensAtTheTopLeftSizedToThePicture) {
     viewer.resize(c.window.width() + 100, c.window.height());
     const QWidget* area = box->parentWidget();
     const auto fitted = FitPictureBox(c.width, c.height, area->width(), area->height());
-    EXPECT_EQ(box->geometry(), QRect(fitted->left, fitted->top, fitted->width, fitted->height));
+    EXPECT_EQ(box->geometry(), QRectOf(*fitted));
   });
   EXPECT_TRUE(opened);
 }

@@ -4,18 +4,15 @@
 
 #include <ostream>
 
+#include "tests/engine/engine_test_util.h"
+
 namespace vellumine {
-
-void PrintTo(const ViewBox& box, std::ostream* out) {
-  *out << "(" << box.left << ", " << box.top << ") " << box.width << " x " << box.height;
-}
-
 namespace {
 
 struct ViewsCase {
   const char* name;
   int w, h, areaWidth, areaHeight;
-  ViewBox source;
+  PixelRect source;
   int sketchLeft;
   friend void PrintTo(const ViewsCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -27,23 +24,28 @@ TEST_P(FitPictureViewsTest, BothViewsCentredInTheirHalves) {
   const auto boxes = FitPictureViews(c.w, c.h, c.areaWidth, c.areaHeight);
   ASSERT_TRUE(boxes.has_value());
   EXPECT_EQ(boxes->source, c.source);
-  EXPECT_EQ(boxes->sketch, (ViewBox{c.sketchLeft, c.source.top, c.source.width, c.source.height}));
+  EXPECT_EQ(boxes->sketch,
+            PixelRect::AtSize(c.sketchLeft, c.source.top, c.source.Width(), c.source.Height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, FitPictureViewsTest,
     ::testing::Values(
-        ViewsCase{"Landscape", 400, 300, 664, 261, {0, 6, 332, 249}, 332},
+        ViewsCase{"Landscape", 400, 300, 664, 261, PixelRect::AtSize(0, 6, 332, 249), 332},
         // 261 / 1.3333334 = 195.74...
-        ViewsCase{"Portrait", 300, 400, 664, 261, {68, 0, 195, 261}, 400},
+        ViewsCase{"Portrait", 300, 400, 664, 261, PixelRect::AtSize(68, 0, 195, 261), 400},
         // r and q are the same single-precision number: fitted by width, 332 * r = 260.99...
-        ViewsCase{"EqualRatiosFitByWidth", 664, 522, 664, 261, {0, 0, 332, 260}, 332},
-        ViewsCase{"VeryWide", 1000, 1, 664, 261, {0, 130, 332, 0}, 332},
-        ViewsCase{"VeryTall", 1, 1000, 664, 261, {166, 0, 0, 261}, 498},
-        ViewsCase{"OddAreaWidthDropsTheLastColumn", 400, 300, 665, 261, {0, 6, 332, 249}, 332},
-        ViewsCase{"Square", 100, 100, 664, 261, {35, 0, 261, 261}, 367},
-        ViewsCase{"SamplePictureInTheStartWindow", 451, 300, 664, 281, {0, 30, 332, 220}, 332},
-        ViewsCase{"LargePhotograph", 6000, 4000, 1280, 600, {0, 87, 640, 426}, 640}),
+        ViewsCase{"EqualRatiosFitByWidth", 664, 522, 664, 261, PixelRect::AtSize(0, 0, 332, 260),
+                  332},
+        ViewsCase{"VeryWide", 1000, 1, 664, 261, PixelRect::AtSize(0, 130, 332, 0), 332},
+        ViewsCase{"VeryTall", 1, 1000, 664, 261, PixelRect::AtSize(166, 0, 0, 261), 498},
+        ViewsCase{"OddAreaWidthDropsTheLastColumn", 400, 300, 665, 261,
+                  PixelRect::AtSize(0, 6, 332, 249), 332},
+        ViewsCase{"Square", 100, 100, 664, 261, PixelRect::AtSize(35, 0, 261, 261), 367},
+        ViewsCase{"SamplePictureInTheStartWindow", 451, 300, 664, 281,
+                  PixelRect::AtSize(0, 30, 332, 220), 332},
+        ViewsCase{"LargePhotograph", 6000, 4000, 1280, 600, PixelRect::AtSize(0, 87, 640, 426),
+                  640}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FitPictureViewsTest, NothingToFitWithoutPictureOrArea) {
@@ -56,7 +58,7 @@ TEST(FitPictureViewsTest, NothingToFitWithoutPictureOrArea) {
 struct BoxCase {
   const char* name;
   int w, h, areaWidth, areaHeight;
-  ViewBox box;
+  PixelRect box;
   friend void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -69,12 +71,13 @@ TEST_P(FitPictureBoxTest, WholeAreaRuleOfTheViewer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, FitPictureBoxTest,
-    ::testing::Values(BoxCase{"ExactlyItsOwnSize", 451, 300, 451, 300, {0, 0, 451, 300}},
-                      // 10 / 0.2f = 49.9999992: a single-precision ratio loses the last column
-                      BoxCase{"MinimumWidthWins", 50, 10, 120, 10, {35, 0, 49, 10}},
-                      BoxCase{"Wider", 400, 300, 500, 300, {50, 0, 400, 300}},
-                      BoxCase{"Taller", 400, 300, 400, 500, {0, 100, 400, 300}},
-                      BoxCase{"Shrunk", 400, 300, 200, 100, {33, 0, 133, 100}}),
+    ::testing::Values(
+        BoxCase{"ExactlyItsOwnSize", 451, 300, 451, 300, PixelRect::AtSize(0, 0, 451, 300)},
+        // 10 / 0.2f = 49.9999992: a single-precision ratio loses the last column
+        BoxCase{"MinimumWidthWins", 50, 10, 120, 10, PixelRect::AtSize(35, 0, 49, 10)},
+        BoxCase{"Wider", 400, 300, 500, 300, PixelRect::AtSize(50, 0, 400, 300)},
+        BoxCase{"Taller", 400, 300, 400, 500, PixelRect::AtSize(0, 100, 400, 300)},
+        BoxCase{"Shrunk", 400, 300, 200, 100, PixelRect::AtSize(33, 0, 133, 100)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

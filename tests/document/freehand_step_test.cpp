@@ -53,19 +53,19 @@ TEST(StrokeRules, TypedBrushIsAWholeNumberFrom1To62) {
   for (const auto& c : cases) EXPECT_EQ(BrushSizeFromText(c.text), c.size) << '"' << c.text << '"';
 }
 
-TEST(BrushSquare, FactorTwoAndNegativeCornersNearTheEdge) {
-  EXPECT_EQ(BrushSquareAt(100, 80, 32, 2.0f), (BrushSquare{136, 96, 264, 224}));
+TEST(BrushSquareAt, FactorTwoAndNegativeCornersNearTheEdge) {
+  EXPECT_EQ(BrushSquareAt(100, 80, 32, 2.0f), (PixelRect{136, 96, 264, 224}));
   // At x = L + 1 the square starts left of the picture: truncated toward zero, not floored.
-  EXPECT_EQ(BrushSquareAt(2, 20, 32, 2.5f), (BrushSquare{-75, -30, 85, 130}));
+  EXPECT_EQ(BrushSquareAt(2, 20, 32, 2.5f), (PixelRect{-75, -30, 85, 130}));
 }
 
-TEST(BrushSquare, FactorIsKeptInSinglePrecision) {
+TEST(BrushSquareAt, FactorIsKeptInSinglePrecision) {
   // 1000 / 300 in single precision lies below 10 / 3 (in double just above it), so 30 * f
   // truncates to 99 where the double factor would give 100.
   const float f = ViewToPictureFactor(1000, 300);
   EXPECT_LT(double(f), 10.0 / 3.0);
-  EXPECT_EQ(BrushSquareAt(62, 62, 32, f), (BrushSquare{99, 99, 313, 313}));
-  EXPECT_EQ(BrushSquareAt(2, 2, 32, f), (BrushSquare{-99, -99, 113, 113}));
+  EXPECT_EQ(BrushSquareAt(62, 62, 32, f), (PixelRect{99, 99, 313, 313}));
+  EXPECT_EQ(BrushSquareAt(2, 2, 32, f), (PixelRect{-99, -99, 113, 113}));
 }
 
 TEST(StrokeBounds, StrictlyInsideByTheLineStep) {
@@ -98,8 +98,10 @@ Raster24 ExpectedAfterStep(const Raster24& photograph, Raster24 sketch, const Fr
   const float f = float(double(photograph.Height()) / in.viewHeight);
   const auto at = [f](int v) { return int(double(v) * double(f)); };
   try {
-    SketchRegionReference(in.settings, at(in.x - in.brushSize), at(in.y - in.brushSize),
-                          at(in.x + in.brushSize), at(in.y + in.brushSize), photograph, sketch);
+    SketchRegionReference(in.settings,
+                          {at(in.x - in.brushSize), at(in.y - in.brushSize),
+                           at(in.x + in.brushSize), at(in.y + in.brushSize)},
+                          photograph, sketch);
   } catch (const RasterRowError&) {
   }
   return sketch;
@@ -121,7 +123,7 @@ TEST(FreehandStep, EveryToolDrawsTheReferencePassOverTheBrushSquare) {
       for (const auto& p : points) {
         const FreehandInput input{p[0],       p[1], viewWidth,
                                   viewHeight, 12,   {40, step, 1, tool, SketchMode::Freehand}};
-        const PictureRect changed = FreehandStep(document, input);
+        const PixelRect changed = FreehandStep(document, input);
         expected = ExpectedAfterStep(document.Source(), std::move(expected), input);
         ASSERT_TRUE(document.Sketch() == expected)
             << "tool " << int(tool) << " L " << step << " at " << p[0] << "," << p[1];
@@ -140,9 +142,9 @@ TEST(FreehandStep, ChangedRectangleHoldsEveryPixelThePassWrote) {
   document.Convert({0, 1, 1, DrawingTool::Pen, SketchMode::Automatic}, {});
   const Raster24 before = document.Sketch();
   document.TakeSketchChanges();
-  const PictureRect changed = FreehandStep(document, input);
+  const PixelRect changed = FreehandStep(document, input);
   // Square -37, -35, 62, 65 (f = 2.5): the pass writes columns up to 60 and rows up to 63.
-  EXPECT_EQ(changed, (PictureRect{0, 0, 61, 64}));
+  EXPECT_EQ(changed, (PixelRect{0, 0, 61, 64}));
   EXPECT_EQ(document.TakeSketchChanges(), changed);
   int writtenOutside = 0;
   for (int r = 0; r < before.Height(); ++r)

@@ -221,12 +221,12 @@ TEST_F(PictureDocumentTest, FreehandSheetAndChangesSinceTheLastCapture) {
   Raster24& sheet = document.SketchToDrawOn();
   EXPECT_TRUE(sheet == Raster24(10, 7));
   EXPECT_EQ(&document.Sketch(), &sheet);
-  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 0, 10, 7}));
+  EXPECT_EQ(document.TakeSketchChanges(), (PixelRect{0, 0, 10, 7}));
 
   sheet.Row(2)[3] = 0;
   document.MarkSketchChanged({1, 1, 3, 3});
   document.MarkSketchChanged({-4, 5, 2, 12});  // clipped to the sketch
-  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 1, 3, 7}));
+  EXPECT_EQ(document.TakeSketchChanges(), (PixelRect{0, 1, 3, 7}));
   EXPECT_TRUE(document.TakeSketchChanges().Empty());
 
   // A drawn sketch is kept as it is.
@@ -241,7 +241,7 @@ TEST_F(PictureDocumentTest, BatchResultTakesThePlaceOfPhotographSketchAndName) {
   EXPECT_TRUE(document.Source() == photo);
   EXPECT_TRUE(document.Sketch() == sketch);
   EXPECT_EQ(document.RememberedFileName(), "/out/beach.jpg");
-  EXPECT_EQ(document.TakeSketchChanges(), (PictureRect{0, 0, 6, 5}));
+  EXPECT_EQ(document.TakeSketchChanges(), (PixelRect{0, 0, 6, 5}));
   EXPECT_FALSE(document.Busy());
   document.SetBusy(true);
   EXPECT_TRUE(document.Busy());

@@ -1,9 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 
+#include "engine/pixel_rect.h"
 #include "engine/raster24.h"
+
+namespace vellumine {
+
+// Rectangles in test messages as their edges.
+inline void PrintTo(const PixelRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
+}  // namespace vellumine
 
 namespace vellumine::testing {
 

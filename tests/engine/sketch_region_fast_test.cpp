@@ -18,11 +18,11 @@ struct Outcome {
 };
 
 template <class Pass>
-Outcome RunPass(Pass pass, const SketchSettings& settings, int left, int top, int right, int bottom,
+Outcome RunPass(Pass pass, const SketchSettings& settings, const PixelRect& rect,
                 const Raster24& source, Raster24 sketch) {
   Outcome outcome;
   try {
-    pass(settings, left, top, right, bottom, source, sketch);
+    pass(settings, rect, source, sketch);
   } catch (const RasterRowError&) {
     outcome.rowError = true;
   }
@@ -31,18 +31,18 @@ Outcome RunPass(Pass pass, const SketchSettings& settings, int left, int top, in
 }
 
 // Compares both passes on one case and says which case failed.
-void ExpectSameAsReference(const SketchSettings& settings, int left, int top, int right, int bottom,
+void ExpectSameAsReference(const SketchSettings& settings, const PixelRect& rect,
                            const Raster24& source, const Raster24& sketch) {
-  const Outcome fast = RunPass(SketchRegion, settings, left, top, right, bottom, source, sketch);
-  const Outcome reference =
-      RunPass(SketchRegionReference, settings, left, top, right, bottom, source, sketch);
+  const Outcome fast = RunPass(SketchRegion, settings, rect, source, sketch);
+  const Outcome reference = RunPass(SketchRegionReference, settings, rect, source, sketch);
   const std::string where =
       "tool " + std::to_string(int(settings.tool)) + " mode " + std::to_string(int(settings.mode)) +
       " L " + std::to_string(settings.lineStep) + " T " +
-      std::to_string(settings.differenceThreshold) + " rect " + std::to_string(left) + "," +
-      std::to_string(top) + "," + std::to_string(right) + "," + std::to_string(bottom) +
-      " source " + std::to_string(source.Width()) + "x" + std::to_string(source.Height()) +
-      " sketch " + std::to_string(sketch.Width()) + "x" + std::to_string(sketch.Height());
+      std::to_string(settings.differenceThreshold) + " rect " + std::to_string(rect.left) + "," +
+      std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+      std::to_string(rect.bottom) + " source " + std::to_string(source.Width()) + "x" +
+      std::to_string(source.Height()) + " sketch " + std::to_string(sketch.Width()) + "x" +
+      std::to_string(sketch.Height());
   ASSERT_EQ(fast.rowError, reference.rowError) << where;
   ASSERT_TRUE(fast.sketch == reference.sketch) << where;
 }
@@ -83,7 +83,7 @@ TEST(SketchRegionFastPath, MatchesTheLoopsOnRandomRectanglesForEveryTool) {
     for (SketchMode mode : {SketchMode::Freehand, SketchMode::Automatic})
       for (DrawingTool tool : kTools) {
         const SketchSettings settings{between(-20, 200), between(1, 15), 1, tool, mode};
-        ExpectSameAsReference(settings, left, top, right, bottom, source, sketch);
+        ExpectSameAsReference(settings, {left, top, right, bottom}, source, sketch);
         if (::testing::Test::HasFatalFailure()) return;
       }
   }
@@ -100,9 +100,9 @@ TEST(SketchRegionFastPath, StopsAtTheSameRowErrorNearTheTopAndBottom) {
     for (int top : {-30, -12, -3, 0, 1, height - 40, height - 25, height - 12})
       for (DrawingTool tool : {DrawingTool::Pen, DrawingTool::Pencil, DrawingTool::Pastel}) {
         const SketchSettings settings{30, step, 1, tool, SketchMode::Freehand};
-        ExpectSameAsReference(settings, 20, top, 60, top + 40, source, sketch);
+        ExpectSameAsReference(settings, {20, top, 60, top + 40}, source, sketch);
         if (::testing::Test::HasFatalFailure()) return;
-        errors += RunPass(SketchRegionReference, settings, 20, top, 60, top + 40, source, sketch)
+        errors += RunPass(SketchRegionReference, settings, {20, top, 60, top + 40}, source, sketch)
                       .rowError;
       }
   EXPECT_GT(errors, 0) << "the cases should include passes ended by a row error";
@@ -114,8 +114,8 @@ TEST(SketchRegionFastPath, MatchesTheLoopsOnAWholePictureInBothModes) {
   for (SketchMode mode : {SketchMode::Freehand, SketchMode::Automatic})
     for (DrawingTool tool : kTools)
       for (int step : {1, 2, 5})
-        ExpectSameAsReference({30, step, 1, tool, mode}, step, step, 157 - step, 101 - step, source,
-                              sketch);
+        ExpectSameAsReference({30, step, 1, tool, mode}, {step, step, 157 - step, 101 - step},
+                              source, sketch);
 }
 
 // Squares large enough that the pass is split over two threads: the bands must give the loops'
@@ -132,10 +132,10 @@ TEST(SketchRegionFastPath, LargeSquaresSplitOverThreadsMatchTheLoops) {
       for (DrawingTool tool : kTools)
         for (const Raster24* sketch : {&fullSketch, &shortSketch}) {
           const SketchSettings settings{30, step, 1, tool, SketchMode::Freehand};
-          ExpectSameAsReference(settings, 40, top, 440, top + 400, source, *sketch);
+          ExpectSameAsReference(settings, {40, top, 440, top + 400}, source, *sketch);
           if (::testing::Test::HasFatalFailure()) return;
           errors +=
-              RunPass(SketchRegionReference, settings, 40, top, 440, top + 400, source, *sketch)
+              RunPass(SketchRegionReference, settings, {40, top, 440, top + 400}, source, *sketch)
                   .rowError;
         }
   EXPECT_GT(errors, 10) << "the cases should include passes ended by a row error";

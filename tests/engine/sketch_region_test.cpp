@@ -142,7 +142,7 @@ TEST(ConvertReference, FreehandBrushFillsTheDiscWithTheTruncatedMean) {
 TEST(SketchRegion, FreehandEraserWhitensTheDiscFromTheCorner) {
   const Raster24 picture = testing::RandomPicture(20, 20, 5);
   Raster24 sketch = testing::Filled(21, 21, Grey(9));
-  SketchRegion(Settings(DrawingTool::Eraser, SketchMode::Freehand, 3), 2, 2, 12, 12, picture,
+  SketchRegion(Settings(DrawingTool::Eraser, SketchMode::Freehand, 3), {2, 2, 12, 12}, picture,
                sketch);
   // Centre (7, 7), squared radius 25; rows and columns 2 .. 10.
   for (int y = 0; y <= 20; ++y)
@@ -156,8 +156,8 @@ TEST(SketchRegion, BrushOutsideThePicturePaintsNothing) {
   const Raster24 picture = testing::RandomPicture(20, 20, 5);
   Raster24 sketch(21, 21);
   const SketchSettings brush = Settings(DrawingTool::Brush, SketchMode::Freehand, 1);
-  SketchRegion(brush, -40, -40, -10, -10, picture, sketch);
-  SketchRegion(brush, 25, 3, 45, 23, picture, sketch);
+  SketchRegion(brush, {-40, -40, -10, -10}, picture, sketch);
+  SketchRegion(brush, {25, 3, 45, 23}, picture, sketch);
   EXPECT_TRUE(sketch == Raster24(21, 21));
 }
 
@@ -167,11 +167,11 @@ TEST(SketchRegion, RowErrorNearTheTopEndsThePassKeepingWhatWasDrawn) {
   const Raster24 picture = Checkerboard(30, 30, 3);
   const SketchSettings pencil = Settings(DrawingTool::Pencil, SketchMode::Freehand, 3);
   Raster24 sketch(31, 31);
-  EXPECT_THROW(SketchRegion(pencil, 5, -1, 25, 19, picture, sketch), RasterRowError);
+  EXPECT_THROW(SketchRegion(pencil, {5, -1, 25, 19}, picture, sketch), RasterRowError);
   EXPECT_TRUE(sketch == Raster24(31, 31));
 
   // Near the bottom the error comes after earlier rows were drawn; they stay drawn.
-  EXPECT_THROW(SketchRegion(pencil, 5, 14, 25, 34, picture, sketch), RasterRowError);
+  EXPECT_THROW(SketchRegion(pencil, {5, 14, 25, 34}, picture, sketch), RasterRowError);
   EXPECT_NE(sketch, Raster24(31, 31));
 }
 
@@ -179,7 +179,7 @@ TEST(SketchRegion, DiscRadiusComesFromTheWidthAlone) {
   // A wide, flat rectangle: the disc reaches rows the rectangle's height would not allow.
   const Raster24 picture = testing::Filled(40, 40, Grey(50));
   Raster24 sketch(41, 41);
-  SketchRegion(Settings(DrawingTool::Brush, SketchMode::Freehand, 1), 0, 18, 40, 22, picture,
+  SketchRegion(Settings(DrawingTool::Brush, SketchMode::Freehand, 1), {0, 18, 40, 22}, picture,
                sketch);
   // Rows 19 and 20 (from top + 1 while r < bottom - 1) are painted across most of the width.
   EXPECT_EQ(PixelAt(sketch, 3, 19), Grey(50));
@@ -190,7 +190,7 @@ TEST(SketchRegion, DiscRadiusComesFromTheWidthAlone) {
 TEST(SketchRegion, StepOrScaleBelowOneIsRefused) {
   const Raster24 picture(5, 5);
   Raster24 sketch(6, 6);
-  EXPECT_THROW(SketchRegion(Settings(DrawingTool::Pen, SketchMode::Automatic, 0), 0, 0, 5, 5,
+  EXPECT_THROW(SketchRegion(Settings(DrawingTool::Pen, SketchMode::Automatic, 0), {0, 0, 5, 5},
                             picture, sketch),
                std::invalid_argument);
   SketchSettings zeroScale = Settings(DrawingTool::Pen, SketchMode::Automatic, 1);

@@ -13,7 +13,7 @@ namespace vellumine {
 namespace {
 
 // The smallest box holding both.
-FrameBox United(const FrameBox& a, const FrameBox& b) {
+PixelRect United(const PixelRect& a, const PixelRect& b) {
   if (a.right <= a.left || a.bottom <= a.top) return b;
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
@@ -21,7 +21,7 @@ FrameBox United(const FrameBox& a, const FrameBox& b) {
 
 // One filled square (of a random colour, white included) of random size up to `maxSize` anywhere
 // in the sketch; returns the box it covers.
-FrameBox Square(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
+PixelRect Square(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
   const int size = 1 + int(random() % unsigned(maxSize));
   const int x0 = int(random() % unsigned(sketch.Width()));
   const int y0 = int(random() % unsigned(sketch.Height()));
@@ -35,8 +35,8 @@ FrameBox Square(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
 
 // What a random stroke changes: none to three squares, far apart or overlapping; returns the
 // box they cover.
-FrameBox Stroke(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
-  FrameBox changed;
+PixelRect Stroke(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
+  PixelRect changed;
   const int squares = int(random() % 4);
   for (int i = 0; i < squares; ++i) changed = United(changed, Square(sketch, random, maxSize));
   return changed;
@@ -66,11 +66,11 @@ TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {
     std::vector<Raster24> copies;
     Raster24 sketch = testing::RandomPicture(23 + round, 17, random());
     // What changed since the last frame appended, while that frame is still the last one.
-    std::optional<FrameBox> changed;
+    std::optional<PixelRect> changed;
     for (int step = 0; step < 40; ++step) {
       const unsigned action = random() % 10;
       if (action < 6 || copies.empty()) {
-        const FrameBox stroke = Stroke(sketch, random);
+        const PixelRect stroke = Stroke(sketch, random);
         if (changed) changed = United(*changed, stroke);
         // Now and then the sketch changes size, as after opening another photograph.
         if (random() % 15 == 0) sketch.Resize(10 + int(random() % 30), 5 + int(random() % 30));
@@ -83,7 +83,7 @@ TEST(FrameStore, RebuildsEveryFrameAfterRandomStrokesAndDeletions) {
           store.Append(sketch);
         }
         copies.push_back(sketch);
-        changed = FrameBox{};
+        changed = PixelRect{};
       } else {
         // Deletions at the front, the back and in between, keyframes included.
         const int index = action == 6   ? 0
@@ -148,11 +148,11 @@ TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
     FrameStore store(std::size_t(16) << (10 + round));  // 16 KiB to 512 KiB waiting
     std::vector<Raster24> copies;
     Raster24 sketch = testing::RandomPicture(400, 300, random());
-    std::optional<FrameBox> changed;  // since the last frame, while it is still the last one
+    std::optional<PixelRect> changed;  // since the last frame, while it is still the last one
     for (int step = 0; step < 60; ++step) {
       const unsigned action = random() % 20;
       if (action < 14 || copies.empty()) {
-        const FrameBox stroke = Stroke(sketch, random, 150);
+        const PixelRect stroke = Stroke(sketch, random, 150);
         if (changed) changed = United(*changed, stroke);
         if (random() % 25 == 0) sketch.Resize(300 + int(random() % 100), 300);
         if (changed && random() % 4 != 0)
@@ -160,7 +160,7 @@ TEST(FrameStoreWorker, CapturesDeletionsAndClearsWhilePackingKeepEveryFrame) {
         else
           store.Append(sketch);
         copies.push_back(sketch);
-        changed = FrameBox{};
+        changed = PixelRect{};
       } else if (action < 17) {
         const int index = int(random() % copies.size());
         store.Remove(index);
@@ -253,7 +253,7 @@ TEST(FrameStoreWorker, ASnapshotReadOnAnotherThreadKeepsItsFramesWhileTheStoreCh
   FrameStore store;
   std::vector<Raster24> copies;
   for (int i = 0; i < 4; ++i) {
-    const FrameBox stroke = Stroke(sketch, random, 300);
+    const PixelRect stroke = Stroke(sketch, random, 300);
     store.Append(sketch, stroke);
     copies.push_back(sketch);
   }
@@ -271,7 +271,7 @@ TEST(FrameStoreWorker, ASnapshotReadOnAnotherThreadKeepsItsFramesWhileTheStoreCh
   // Meanwhile: more strokes, deletions at both ends, and a clear with copies still waiting.
   Raster24 later = sketch;
   for (int i = 0; i < 6; ++i) {
-    const FrameBox stroke = Stroke(later, random, 300);
+    const PixelRect stroke = Stroke(later, random, 300);
     store.Append(later, stroke);
   }
   store.Remove(0);

@@ -53,7 +53,7 @@ class FreehandWindowTest : public widget_test::MainWindowTest {
   }
   // Each event draws at most one step: what it changed is that step's square.
   void RecordStep() {
-    const PictureRect changed = window->Document().TakeSketchChanges();
+    const PixelRect changed = window->Document().TakeSketchChanges();
     if (!changed.Empty()) steps.push_back(changed);
   }
   void Press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -62,13 +62,13 @@ class FreehandWindowTest : public widget_test::MainWindowTest {
   void MoveHeld(QPoint at) { Send(QEvent::MouseMove, at, Qt::LeftButton); }
   void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
   // The sketch pixels that steps at view points (x, y) with a brush of `brushSize` change.
-  std::vector<PictureRect> StepsAt(std::vector<int> xs, int y, int brushSize) {
+  std::vector<PixelRect> StepsAt(std::vector<int> xs, int y, int brushSize) {
     const Raster24& sketch = window->SketchPicture();
     const float f = ViewToPictureFactor(window->SourcePicture().Height(), View()->height());
-    std::vector<PictureRect> squares;
+    std::vector<PixelRect> squares;
     for (int x : xs) {
-      const BrushSquare b = BrushSquareAt(x, y, brushSize, f);
-      squares.push_back(PictureRect{b.left, b.top, b.right - 1, b.bottom - 1}.ClippedTo(
+      const PixelRect b = BrushSquareAt(x, y, brushSize, f);
+      squares.push_back(PixelRect{b.left, b.top, b.right - 1, b.bottom - 1}.ClippedTo(
           sketch.Width(), sketch.Height()));
     }
     return squares;
@@ -76,7 +76,7 @@ class FreehandWindowTest : public widget_test::MainWindowTest {
 
   // The changes recorded by each drawing event, in order; off where a test reads the window's
   // own account of them.
-  std::vector<PictureRect> steps;
+  std::vector<PixelRect> steps;
   bool recordSteps = true;
 };
 
@@ -313,8 +313,9 @@ TEST_F(FreehandWindowTest, StrokesOfEveryToolMatchTheReferencePassAndTheViewShow
       const bool draws = i % 3 == 0 || tools[t] == DrawingTool::Brush;
       if (!draws || p.x() <= 2 || p.y() <= 2 || p.x() >= w - 2 || p.y() >= h - 2) continue;
       try {
-        SketchRegionReference(settings, at(p.x() - 9), at(p.y() - 9), at(p.x() + 9), at(p.y() + 9),
-                              photo, expected);
+        SketchRegionReference(settings,
+                              {at(p.x() - 9), at(p.y() - 9), at(p.x() + 9), at(p.y() + 9)}, photo,
+                              expected);
       } catch (const RasterRowError&) {
       }
     }
@@ -342,7 +343,7 @@ TEST_F(FreehandWindowTest, ReleaseWhileRecordingAsksForAFrameOfTheSketch) {
   Press(QPoint(80, 60));
   Release(QPoint(80, 60));
   ASSERT_EQ(capture.count(), 1);
-  const PictureRect changed = capture.last().at(1).value<PictureRect>();
+  const PixelRect changed = capture.last().at(1).value<PixelRect>();
   const float f = float(double(window->SourcePicture().Height()) / View()->height());
   EXPECT_EQ(changed.left, int(48 * double(f)));
   EXPECT_EQ(changed.top, int(28 * double(f)));
@@ -438,7 +439,7 @@ TEST_F(FreehandWindowTest, AfterAnUndoTheNextFrameRecordsTheUndoneSketch) {
   FrameStore store;
   QObject::connect(
       window.get(), &TOldForm::captureFrameRequested,
-      [&store](const Raster24& sketch, PictureRect changed) {
+      [&store](const Raster24& sketch, PixelRect changed) {
         store.Append(sketch, {changed.left, changed.top, changed.right, changed.bottom});
       });
   Press(QPoint(60, 60));

@@ -498,13 +498,9 @@ void TOldForm::ShowTexture() {
 void TOldForm::BitBtn6Click() {
   const BusyCursor busy;
   StopLive();
-  SketchHistory::Recipe recipe = CurrentRecipe();
+  ConversionChoices recipe = choices_.Conversion();
   history_.RecordWhole(
-      document_,
-      [&] {
-        document_.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
-      },
-      recipe);
+      document_, [&] { document_.Convert(recipe.settings, recipe.Background()); }, recipe);
   RepaintSketch(document_.TakeShownChange());
 }
 
@@ -529,15 +525,10 @@ void TOldForm::RedrawLive() {
   if (!choices_.Live() || choices_.Mode() == SketchMode::Freehand || document_.Busy() ||
       document_.Source().Empty())
     return;
-  SketchHistory::Recipe recipe = CurrentRecipe();
+  ConversionChoices recipe = choices_.Conversion();
   liveRequested_ =
       live_->Request(document_.Source(), recipe.settings, recipe.texture, recipe.layout);
   liveRecipes_.emplace_back(liveRequested_, std::move(recipe));
-}
-
-SketchHistory::Recipe TOldForm::CurrentRecipe() const {
-  // The chosen paper is shared, never copied: a choice of another paper replaces the pointer.
-  return {choices_.Settings(), choices_.Texture(), choices_.Layout()};
 }
 
 void TOldForm::StopLive() {
@@ -554,7 +545,7 @@ void TOldForm::ShowLiveSketch(std::uint64_t request, Raster24 sketch) {
     live_->Recycle(std::move(sketch));
     return;
   }
-  SketchHistory::Recipe recipe = std::move(liveRecipes_.front().second);
+  ConversionChoices recipe = std::move(liveRecipes_.front().second);
   liveRecipes_.pop_front();
   history_.RecordLive(
       document_, [&] { document_.ShowDrawnSketch(sketch); }, std::move(recipe));

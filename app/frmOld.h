@@ -211,8 +211,6 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
   void SourceChanged();
-  // How a Convert with the current choices draws.
-  SketchHistory::Recipe CurrentRecipe() const;
   // Undo or redo, unless a stroke is in progress; repaints what changed.
   void MoveInHistory(std::optional<PixelRect> (SketchHistory::*step)(PictureDocument&));
   // Puts a finished live sketch in place unless something overtook it.
@@ -230,7 +228,7 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   std::uint64_t liveStopped_ = 0;  // live sketches of requests up to this one are not shown
   std::uint64_t liveRequested_ = 0;
   // How each live sketch asked for and not shown yet is drawn, oldest first.
-  std::deque<std::pair<std::uint64_t, SketchHistory::Recipe>> liveRecipes_;
+  std::deque<std::pair<std::uint64_t, ConversionChoices>> liveRecipes_;
   int liveShown_ = 0;
   RememberedFolders folders_;
   // Freehand state: the brush radius, whether a stroke is in progress, moves since it began.

@@ -152,7 +152,7 @@ PixelRect SketchHistory::Apply(Step& step, PictureDocument& document) {
   }
   Step reverse = WholeStep(document);
   if (step.recipe) {
-    const Recipe& recipe = *step.recipe;
+    const ConversionChoices& recipe = *step.recipe;
     const std::string remembered = document.RememberedFileName();
     document.Convert(recipe.settings, SketchBackground{recipe.texture.get(), recipe.layout});
     document.SetRememberedFileName(remembered);
@@ -173,7 +173,7 @@ PixelRect SketchHistory::Apply(Step& step, PictureDocument& document) {
 }
 
 void SketchHistory::RecordWhole(PictureDocument& document, const std::function<void()>& change,
-                                std::optional<Recipe> drawn) {
+                                std::optional<ConversionChoices> drawn) {
   EndStroke(document);
   Step before = WholeStep(document);
   change();
@@ -182,7 +182,7 @@ void SketchHistory::RecordWhole(PictureDocument& document, const std::function<v
 }
 
 void SketchHistory::RecordLive(PictureDocument& document, const std::function<void()>& change,
-                               std::optional<Recipe> drawn) {
+                               std::optional<ConversionChoices> drawn) {
   EndStroke(document);
   if (liveOpen_ && !undo_.empty()) {
     change();

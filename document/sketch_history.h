@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/picture_document.h"
+#include "document/sketch_choices.h"
 
 namespace vellumine {
 
@@ -27,14 +28,6 @@ namespace vellumine {
 // owns the document.
 class SketchHistory {
  public:
-  // How a sketch was drawn by a Convert of the document's photograph: what it takes to draw it
-  // again, bit for bit, instead of keeping its pixels.
-  struct Recipe {
-    SketchSettings settings;
-    std::shared_ptr<const Raster24> texture;  // null or empty: white
-    TextureLayout layout = TextureLayout::Tile;
-  };
-
   static constexpr int kMaxSteps = 100;
   static constexpr std::size_t kMaxBytes = std::size_t(256) << 20;
   static constexpr int kTileSide = 64;
@@ -45,13 +38,13 @@ class SketchHistory {
   // step that puts such a sketch back keeps that instead of its pixels, and the next change
   // over it packs nothing.
   void RecordWhole(PictureDocument& document, const std::function<void()>& change,
-                   std::optional<Recipe> drawn = std::nullopt);
+                   std::optional<ConversionChoices> drawn = std::nullopt);
 
   // A live redraw (the sketch following the choices): the first of a run keeps the sketch it
   // replaces, as RecordWhole does; the next ones join that step until another change, a stroke,
   // an undo or a redo comes between.
   void RecordLive(PictureDocument& document, const std::function<void()>& change,
-                  std::optional<Recipe> drawn);
+                  std::optional<ConversionChoices> drawn);
 
   // A stroke: every freehand step is preceded by BeforeDrawing with a rectangle of sketch
   // pixels holding all it may draw (more is harmless); EndStroke makes the step of the tiles
@@ -90,7 +83,7 @@ class SketchHistory {
     std::vector<PackedTile> tiles;
     // The sketch put back is the Convert of the photograph with this recipe: a whole step then
     // keeps no tiles and draws it again.
-    std::optional<Recipe> recipe;
+    std::optional<ConversionChoices> recipe;
     std::size_t Bytes() const;
   };
   struct Stroke {
@@ -113,9 +106,10 @@ class SketchHistory {
   std::deque<Step> redo_;  // the next to redo last
   std::optional<Stroke> stroke_;
   std::size_t bytes_ = 0;  // of the steps in undo_ and redo_
+  // Whether the last step is a run of live redraws that the next one joins.
   bool liveOpen_ = false;
-  std::optional<Recipe> drawn_;  // how the sketch shown now was drawn, if by a Convert  // the last
-                                 // step is a run of live redraws that the next one joins
+  // How the sketch shown now was drawn, if by a Convert.
+  std::optional<ConversionChoices> drawn_;
 };
 
 }  // namespace vellumine

@@ -71,7 +71,7 @@ class SketchHistoryTest : public ::testing::Test {
         [&] {
           document.Convert(settings, {texture.get(), TextureLayout::Stretch});
         },
-        SketchHistory::Recipe{settings, texture, TextureLayout::Stretch});
+        ConversionChoices{settings, texture, TextureLayout::Stretch});
   }
   Raster24 Sketch() const { return document.Sketch(); }
 

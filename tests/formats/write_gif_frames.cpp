@@ -17,7 +17,7 @@ vellumine::Raster24 ReadPpm(const std::string& path) {
   in >> magic >> width >> height >> maximum;
   in.get();
   if (!in || magic != "P6" || maximum != 255) throw std::runtime_error("not a binary PPM: " + path);
-  vellumine::Raster24 raster(width, height);
+  auto raster = vellumine::Raster24::WithUndefinedPixels(width, height);
   std::vector<char> row(std::size_t(width) * 3);
   for (int y = 0; y < height; ++y) {
     in.read(row.data(), std::streamsize(row.size()));
@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
   }
   try {
     std::vector<std::string> paths(argv + 4, argv + argc);
-    const vellumine::GifFrames frames{int(paths.size()),
-                                      [&](const vellumine::GifFrameVisitor& visit) {
-                                        for (std::size_t i = 0; i < paths.size(); ++i)
-                                          visit(int(i), ReadPpm(paths[i]));
-                                      }};
+    // Each frame is read where it is encoded: by the caller in order, or on the writer's workers.
+    const vellumine::GifFrames frames(
+        int(paths.size()),
+        [&](const vellumine::GifFrameVisitor& visit) {
+          for (std::size_t i = 0; i < paths.size(); ++i) visit(int(i), ReadPpm(paths[i]));
+        },
+        [&](int index) { return ReadPpm(paths[std::size_t(index)]); });
     vellumine::WriteAnimatedGif(argv[1], frames, std::stoi(argv[2]), std::stoi(argv[3]), {},
                                 threads);
   } catch (const std::exception& error) {

@@ -443,8 +443,8 @@ class SideBySideWriter {
           if (index > 0 && p->frame == index - 1) previous = p.get();
         lock.unlock();
         const bool opaqueWhite =
-            previous != nullptr && ShowOver(plane->indices.get(), previous->indices.get(),
-                                            PlaneSize());
+            previous != nullptr &&
+            ShowOver(plane->indices.get(), previous->indices.get(), PlaneSize());
         lock.lock();
         ++shown_;
         changed_.notify_all();

@@ -400,8 +400,8 @@ TEST(AnimatedGif, FrameBlocksAreTheBytesGiflibWrites) {
     planes.push_back(make("small", 1 + int(random() % 40), 1 + int(random() % 40), 217, 4));
   for (const Plane& plane : planes) {
     SCOPED_TRACE(::testing::Message() << plane.name << " " << plane.width << "x" << plane.height);
-    const bool opaqueWhite = std::count(plane.indices.begin(), plane.indices.end(),
-                                        kOpaqueWhiteIndex) > 0;
+    const bool opaqueWhite =
+        std::count(plane.indices.begin(), plane.indices.end(), kOpaqueWhiteIndex) > 0;
     TempDir dir;
     AnimatedGif byGiflib(dir.File("giflib.gif"), plane.width, plane.height);
     AnimatedGif byBlocks(dir.File("blocks.gif"), plane.width, plane.height);

@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
   const FrameSnapshot snapshot = store.Snapshot();
   GifFrames frames(snapshot.Count(),
                    [&snapshot](const GifFrameVisitor& visit) { snapshot.ForEachFrame(visit); });
-  if (apart) frames.frame = [&snapshot](int index) { return snapshot.Frame(index); };
+  if (apart)
+    frames.frame = [&snapshot](int index, Raster24& picture) { picture = snapshot.Frame(index); };
   WriteAnimatedGif("/tmp/frame_store_memory.gif", frames, sketch.Width(), sketch.Height(), {},
                    threads);
   std::printf("GIF of the %d frames at %dx%d: %.1f s\n", store.Count(), sketch.Width(),

@@ -425,6 +425,7 @@ class SideBySideWriter {
   }
 
   void Work() {
+    Raster24 picture;  // the last frame this worker made (frames.frame)
     std::unique_lock lock(mutex_);
     while (Plane* plane = NextFrame(lock)) {
       const int index = plane->frame;
@@ -432,7 +433,7 @@ class SideBySideWriter {
       try {
         Allocate(*plane);
         if (onWorkers_) {
-          const Raster24 picture = frames_.frame(index);
+          frames_.frame(index, picture);
           EncodeFrame(picture, nullptr, plane->indices.get(), width_, height_);
         }
         lock.lock();

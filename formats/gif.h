@@ -90,16 +90,18 @@ class AnimatedGif {
 
 // The frames of an animation in order: forEach calls its argument with each frame (valid only
 // during the call), so that they can be rebuilt one at a time. `frame`, where given, makes frame
-// `index` on its own and may be called from several threads at once: the frames are then made
-// side by side.
+// `index` on its own into `picture` (which holds the last frame made on that thread, or is empty,
+// so that its memory can be reused) and may be called from several threads at once: the frames
+// are then made side by side.
 using GifFrameVisitor = std::function<void(int index, const Raster24& frame)>;
+using GifFrameMaker = std::function<void(int index, Raster24& picture)>;
 struct GifFrames {
   GifFrames(int frameCount, std::function<void(const GifFrameVisitor&)> visitInOrder,
-            std::function<Raster24(int index)> frameOnItsOwn = {})
-      : count(frameCount), forEach(std::move(visitInOrder)), frame(std::move(frameOnItsOwn)) {}
+            GifFrameMaker makeOne = {})
+      : count(frameCount), forEach(std::move(visitInOrder)), frame(std::move(makeOne)) {}
   int count = 0;
   std::function<void(const GifFrameVisitor&)> forEach;
-  std::function<Raster24(int index)> frame;
+  GifFrameMaker frame;
 };
 // Called after each frame is written with the number done and the total.
 using GifProgress = std::function<void(int done, int total)>;

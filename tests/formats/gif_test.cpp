@@ -448,9 +448,9 @@ TEST(AnimatedGif, FramesEncodedSideBySideGiveTheSameFile) {
         std::atomic<int> made{0};
         GifFrames given = FramesOf(some);
         if (onWorkers)
-          given.frame = [&](int index) {
+          given.frame = [&](int index, Raster24& picture) {
             ++made;
-            return some[std::size_t(index)];
+            picture = some[std::size_t(index)];
           };
         int done = 0;
         WriteAnimatedGif(
@@ -478,7 +478,7 @@ TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
     SCOPED_TRACE(::testing::Message() << "failing at frame " << failAt);
     TempDir dir;
     GifFrames onWorkers = FramesOf(frames);
-    onWorkers.frame = [&](int index) { return frames[std::size_t(index)]; };
+    onWorkers.frame = [&](int index, Raster24& picture) { picture = frames[std::size_t(index)]; };
     for (const GifFrames& given : {FramesOf(frames), onWorkers}) {
       EXPECT_THROW(WriteAnimatedGif(
                        dir.File("a.gif"), given, 50, 40,
@@ -498,9 +498,9 @@ TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
     EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failing, 50, 40, {}, 3), std::runtime_error);
     EXPECT_TRUE(dir.Entries().empty());
     GifFrames failingOnWorkers = FramesOf(frames);
-    failingOnWorkers.frame = [&](int index) {
+    failingOnWorkers.frame = [&](int index, Raster24& picture) {
       if (index == failAt - 1) throw std::runtime_error("unreadable");
-      return frames[std::size_t(index)];
+      picture = frames[std::size_t(index)];
     };
     EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failingOnWorkers, 50, 40, {}, 3),
                  std::runtime_error);

@@ -243,6 +243,7 @@ void AnimatedGif::AddEncodedFrame(const std::uint8_t* indices, bool opaqueWhite)
 
 std::vector<std::uint8_t> AnimatedGif::FrameBlocks(const std::uint8_t* indices, int width,
                                                    int height, bool opaqueWhite, bool first) {
+  if (width <= 0 || height <= 0) throw GifError(kZeroGifSizeMessage);
   // The bytes giflib writes for these blocks (AddEncodedFrame), put together here.
   std::vector<std::uint8_t> blocks;
   blocks.reserve(1024 + std::size_t(width) * std::size_t(height) / 4);

@@ -71,7 +71,7 @@ class AnimatedGif {
   // The blocks AddEncodedFrame writes for a frame (after the looping block when `first`), byte
   // for byte, made apart from any file by an LZW encoder of our own (several times faster than
   // giflib's), so that frames can be encoded side by side. AddFrameBlocks writes such blocks as
-  // the next frame.
+  // the next frame. A zero width or height fails with kZeroGifSizeMessage.
   static std::vector<std::uint8_t> FrameBlocks(const std::uint8_t* indices, int width, int height,
                                                bool opaqueWhite, bool first);
   void AddFrameBlocks(const std::vector<std::uint8_t>& blocks);

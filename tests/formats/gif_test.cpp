@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "formats/picture_error.h"
@@ -371,7 +372,8 @@ TEST(AnimatedGif, AGiflibFailureThatIsNotAWriteErrorPutsNothingInPlace) {
 // The blocks made for a frame apart from the file are the bytes giflib writes for it, on planes
 // that take the LZW encoder through its corners: noise over every index (the code table filled
 // and started again often, 12-bit codes), two indices, runs, one index throughout (long strings),
-// a single pixel, one long row, and many small sizes (the data ending anywhere in a sub-block).
+// a single pixel, one long row, and many small sizes (the data ending anywhere in a sub-block). A
+// zero size is refused.
 TEST(AnimatedGif, FrameBlocksAreTheBytesGiflibWrites) {
   std::mt19937 random(5);
   struct Plane {
@@ -414,6 +416,8 @@ TEST(AnimatedGif, FrameBlocksAreTheBytesGiflibWrites) {
     byBlocks.Commit();
     EXPECT_TRUE(ReadBytes(dir.File("blocks.gif")) == ReadBytes(dir.File("giflib.gif")));
   }
+  for (const auto& [width, height] : {std::pair{0, 5}, std::pair{5, 0}})
+    EXPECT_THROW(AnimatedGif::FrameBlocks(nullptr, width, height, false, true), GifError);
 }
 
 // Frames encoded side by side give the single-threaded writer's file byte for byte, for any

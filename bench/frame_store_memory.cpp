@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   Raster24 sketch(kWidth + 1, kHeight + 1);
   const long before = MaxResidentKiB();
   FrameStore store;
+  // As the frames window does when recording starts.
+  store.Prepare(sketch.Width(), sketch.Height());
   std::mt19937 random(42);
   std::vector<double> captureMs;
   for (int i = 0; i < kStrokes; ++i) {

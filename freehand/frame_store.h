@@ -66,7 +66,7 @@ class FrameStore {
   // than this is always taken when nothing waits).
   static constexpr std::size_t kPendingLimit = std::size_t(64) << 20;
   // The largest freed copy block kept for the next captures (which keep at most the pending
-  // limit's bytes of them).
+  // limit's bytes of them): a larger one is cut down to this, keeping its pages in place.
   static constexpr std::size_t kSpareLimit = std::size_t(32) << 20;
 
   // `pendingLimit`: the bytes of copies that may wait for the worker (kPendingLimit).
@@ -105,6 +105,11 @@ class FrameStore {
   std::size_t MemoryBytes() const;
   // Waits until the worker has packed every copy appended so far.
   void WaitUntilPacked() const;
+  // Has the worker make memory ready, in the background, for copying a width x height frame, so
+  // that the next capture copies into pages already in place: the first touch of fresh memory
+  // costs more than the copy itself. The block is held, uncounted by MemoryBytes, until a capture
+  // takes it; nothing is done when a kept block is already large enough.
+  void Prepare(int width, int height);
 
  private:
   struct Size {
@@ -136,9 +141,12 @@ class FrameStore {
   // already mapped), else a new one.
   PlainBytes TakeRoom(std::size_t bytes);
   void Queue(Capture capture);
+  void WakeWorker();  // after the queue or the block wanted changed; starts the worker if need be
   // Drops the copies waiting for the worker and stops the one it is packing, if any.
   void CancelPacking();
   void PackInOrder();  // the worker's loop
+  // On the worker, with `lock` held on entry and return: makes the block Prepare asked for.
+  void MakeBlockReady(std::unique_lock<std::mutex>& lock);
 
   std::vector<Size> sizes_;  // of every frame, the waiting ones included; the owner's thread only
   const std::size_t pendingLimit_;
@@ -150,7 +158,8 @@ class FrameStore {
   std::size_t pendingBytes_ = 0;                            // copied bytes queued or being packed
   std::vector<PlainBytes> spares_;                          // freed blocks kept for the next copies
   std::size_t spareBytes_ = 0;                              // their capacity
-  bool busy_ = false;  // the worker is packing a capture taken from the queue
+  std::size_t wantedBlock_ = 0;  // bytes of a block that Prepare asked for, not yet made
+  bool busy_ = false;            // the worker is packing a capture taken from the queue
   bool stop_ = false;
   std::atomic<bool> cancel_{false};  // the capture being packed is no longer wanted
   // A frame was lost: the next capture is copied whole, since the last frame it would build on

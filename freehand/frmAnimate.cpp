@@ -388,7 +388,9 @@ void TAnimateForm::FormShow() {
   if (FirstShow) {
     PlaceWindowFrameOn(this, *setup_.mainWindow);
     FirstShow = false;
-  }
+  }  // Recording starts: the first capture copies into memory made ready meanwhile.
+  const Raster24& sketch = setup_.mainWindow->Document().Sketch();
+  frames_.Prepare(sketch.Width(), sketch.Height());
 }
 
 void TAnimateForm::FormHide() {

@@ -2,11 +2,12 @@
 // one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
 // window), the tools taken in turn, each followed by a capture into a FrameStore.
 // Prints the store's bytes, the growth of the resident set, the capture times as the caller
-// sees them, and the time to rebuild single frames (as a preview does). With the argument "hint"
-// each capture is told the square its stroke changed, as the frames window does. A number after it
-// spaces the strokes that many milliseconds apart (the region pass included), as a hand drawing
-// them would; without it they follow back to back. "nogif" skips writing the frames as a GIF at the
-// end. usage: frame_store_memory [hint] [SPACING_MS] [nogif]
+// sees them, and the time to rebuild single frames into one picture (as a preview does). With
+// the argument "hint" each capture is told the square its stroke changed, as the frames window
+// does. A number after it spaces the strokes that many milliseconds apart (the region pass
+// included), the first from the start of recording, as a hand drawing them would; without it
+// they follow back to back. "nogif" skips writing the frames as a GIF at the end.
+// usage: frame_store_memory [hint] [SPACING_MS] [nogif]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -51,8 +52,10 @@ int main(int argc, char** argv) {
   Raster24 sketch(kWidth + 1, kHeight + 1);
   const long before = MaxResidentKiB();
   FrameStore store;
-  // As the frames window does when recording starts.
+  // Recording starts: the frames window has the store make memory ready for the first capture,
+  // and the hand draws the first stroke in the time it takes for the next ones.
   store.Prepare(sketch.Width(), sketch.Height());
+  std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
   std::mt19937 random(42);
   std::vector<double> captureMs;
   for (int i = 0; i < kStrokes; ++i) {
@@ -75,13 +78,16 @@ int main(int argc, char** argv) {
   const long after = MaxResidentKiB();
   const double firstCaptureMs = captureMs.front();
   std::sort(captureMs.begin(), captureMs.end());
-  // Frames rebuilt one at a time, as for a preview: every tenth, the last and the middle.
+  // Frames rebuilt one at a time into one picture, as for a preview: every tenth, the last and
+  // the middle.
   std::vector<double> rebuildMs;
+  Raster24 frame;
   double middleMs = 0;
   bool rebuilt = true;
   for (const int index : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, kStrokes - 1}) {
     const auto rebuildStart = std::chrono::steady_clock::now();
-    rebuilt = !store.Frame(index).Empty() && rebuilt;
+    store.Frame(index, frame);
+    rebuilt = !frame.Empty() && rebuilt;
     rebuildMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rebuildStart)
             .count());

@@ -322,16 +322,22 @@ int FrameSnapshot::Height(int index) const {
 }
 
 Raster24 FrameSnapshot::Frame(int index) const {
+  Raster24 frame;
+  Frame(index, frame);
+  return frame;
+}
+
+void FrameSnapshot::Frame(int index, Raster24& frame) const {
   const FrameRecord& record = At(index);
   ThrowIfLost(record);
-  Raster24 frame = Raster24::WithUndefinedPixels(record.width, record.height);
+  if (frame.Width() != record.width || frame.Height() != record.height)
+    frame = Raster24::WithUndefinedPixels(record.width, record.height);
   InTwoBands(record.down, std::int64_t(record.width) * record.height >= kTwoBandPixels,
              [&record, &frame](int from, int to) {
                for (int row = from; row < to; ++row)
                  for (int column = 0; column < record.across; ++column)
                    RebuildTileInto(record, column, row, frame);
              });
-  return frame;
 }
 
 void FrameSnapshot::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
@@ -576,6 +582,11 @@ void FrameStore::Append(const Raster24& frame, const FrameBox& changed) {
 Raster24 FrameStore::Frame(int index) const {
   SizeAt(index);
   return Snapshot().Frame(index);
+}
+
+void FrameStore::Frame(int index, Raster24& frame) const {
+  SizeAt(index);
+  Snapshot().Frame(index, frame);
 }
 
 void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {

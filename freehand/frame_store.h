@@ -38,6 +38,10 @@ class FrameSnapshot {
   // std::out_of_range outside 0 .. Count() - 1; std::runtime_error for a frame that was lost
   // because its capture could not be packed (out of memory).
   Raster24 Frame(int index) const;
+  // The same, rebuilt into `frame`, whose memory is used again when it has the frame's size (as
+  // for pictures rebuilt one after another): fresh memory costs more to fill than the rebuild.
+  // After an error `frame` holds undefined pixels.
+  void Frame(int index, Raster24& frame) const;
   // Calls visit(index, frame) for every frame in order, each rebuilt from the one before by
   // its changed tiles only. `frame` is valid only during the call. Errors as for Frame.
   void ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const;
@@ -93,6 +97,7 @@ class FrameStore {
   int Height(int index) const { return SizeAt(index).height; }
   // Frame `index`, rebuilt (errors as FrameSnapshot::Frame).
   Raster24 Frame(int index) const;
+  void Frame(int index, Raster24& frame) const;  // into `frame`, as FrameSnapshot::Frame
   // The last frame, rebuilt; the empty raster when there is none.
   Raster24 Last() const { return Empty() ? Raster24() : Frame(Count() - 1); }
   // Calls visit(index, frame) for every frame in order, as FrameSnapshot::ForEachFrame.

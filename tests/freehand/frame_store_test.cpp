@@ -44,8 +44,12 @@ FrameBox Stroke(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
 
 void ExpectSameFrames(const FrameStore& store, const std::vector<Raster24>& copies) {
   ASSERT_EQ(store.Count(), int(copies.size()));
-  for (int i = 0; i < store.Count(); ++i) {
+  // Also rebuilt, last to first, into one picture that holds the frame before (or another size).
+  Raster24 reused;
+  for (int i = store.Count() - 1; i >= 0; --i) {
     EXPECT_TRUE(store.Frame(i) == copies[std::size_t(i)]) << "frame " << i;
+    store.Frame(i, reused);
+    EXPECT_TRUE(reused == copies[std::size_t(i)]) << "frame " << i << " into a used picture";
     EXPECT_EQ(store.Width(i), copies[std::size_t(i)].Width());
   }
   int visited = 0;

@@ -2,12 +2,11 @@
 // one radius-62 brush square (2,232 picture pixels across at the factor f = 18 of the default
 // window), the tools taken in turn, each followed by a capture into a FrameStore.
 // Prints the store's bytes, the growth of the resident set, the capture times as the caller
-// sees them, and the time to rebuild single frames into one picture (as a preview does). With
-// the argument "hint" each capture is told the square its stroke changed, as the frames window
-// does. A number after it spaces the strokes that many milliseconds apart (the region pass
-// included), the first from the start of recording, as a hand drawing them would; without it
-// they follow back to back. "nogif" skips writing the frames as a GIF at the end.
-// usage: frame_store_memory [hint] [SPACING_MS] [nogif]
+// sees them, and the time to rebuild single frames (as a preview does). With the argument "hint"
+// each capture is told the square its stroke changed, as the frames window does. A number after it
+// spaces the strokes that many milliseconds apart (the region pass included), as a hand drawing
+// them would; without it they follow back to back. "nogif" skips writing the frames as a GIF at the
+// end. usage: frame_store_memory [hint] [SPACING_MS] [nogif]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   const long before = MaxResidentKiB();
   FrameStore store;
   // Recording starts: the frames window has the store make memory ready for the first capture,
-  // and the hand draws the first stroke in the time it takes for the next ones.
+  // and the hand draws the first stroke in the time it takes for the next ones (SPACING_MS).
   store.Prepare(sketch.Width(), sketch.Height());
   std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
   std::mt19937 random(42);

@@ -269,7 +269,7 @@ TEST(FrameStoreWorker, CapturesIntoPreparedBlocksKeepEveryFrame) {
     std::vector<Raster24> copies;
     for (int i = 0; i < 12; ++i) {
       if (i == 6) store.Prepare(c.width, c.height);  // again, with blocks kept
-      const FrameBox stroke = Stroke(sketch, random, 400);
+      const auto stroke = Stroke(sketch, random, 400);
       if (i % 5 == 0)
         store.Append(sketch);
       else

@@ -106,7 +106,8 @@ class FrameStore {
   FrameSnapshot Snapshot() const;
 
   // Bytes held for the frames: the compressed tiles and their tables, and the copies waiting to
-  // be packed (not the freed blocks kept for the next copies, at most the pending limit).
+  // be packed (not the blocks kept for the next copies: freed ones, at most the pending limit, and
+  // the one Prepare made ready).
   std::size_t MemoryBytes() const;
   // Waits until the worker has packed every copy appended so far.
   void WaitUntilPacked() const;

@@ -263,8 +263,8 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const PixelRect& 
                                         const std::atomic<bool>& cancel) {
   auto record = std::make_shared<FrameRecord>(width, height);
   if (before != nullptr) record->rows = before->rows;
-  if (box.right <= box.left || box.bottom <= box.top) return record;
-  const std::size_t boxRow = std::size_t(box.right - box.left) * kPixel;
+  if (box.Empty()) return record;
+  const std::size_t boxRow = std::size_t(box.Width()) * kPixel;
   const auto buildRow = [&](int row) {
     std::uint8_t old[kTileSide * kTileSide * kPixel], now[kTileSide * kTileSide * kPixel];
     auto& shared = record->rows[std::size_t(row)];
@@ -278,14 +278,13 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const PixelRect& 
       RebuildTile(tile.get(), old, tileRow, tileWidth, tileHeight);
       std::memcpy(now, old, tileRow * std::size_t(tileHeight));
       // The part of the tile inside the box comes from the copy.
-      const int left = std::max(box.left, tileBox.left), right = std::min(box.right, tileBox.right);
-      const int top = std::max(box.top, tileBox.top), bottom = std::min(box.bottom, tileBox.bottom);
-      for (int y = top; y < bottom; ++y)
+      const PixelRect part = box.Intersected(tileBox);
+      for (int y = part.top; y < part.bottom; ++y)
         std::memcpy(
             now + std::size_t(y - tileBox.top) * tileRow +
-                std::size_t(left - tileBox.left) * kPixel,
-            pixels + std::size_t(y - box.top) * boxRow + std::size_t(left - box.left) * kPixel,
-            std::size_t(right - left) * kPixel);
+                std::size_t(part.left - tileBox.left) * kPixel,
+            pixels + std::size_t(y - box.top) * boxRow + std::size_t(part.left - box.left) * kPixel,
+            std::size_t(part.Width()) * kPixel);
       tile = NextTile(tile, old, now, tileWidth, tileHeight);
     }
     // A row is shared with the frame before when none of its tiles changed.
@@ -546,7 +545,7 @@ void FrameStore::CancelPacking() {
 }
 
 void FrameStore::Append(const Raster24& frame) {
-  Append(frame, PixelRect{0, 0, frame.Width(), frame.Height()});
+  Append(frame, PixelRect::AtSize(0, 0, frame.Width(), frame.Height()));
 }
 
 void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
@@ -560,14 +559,10 @@ void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
     // Built on white: only what is not white is copied.
     capture.box = NotWhiteBox(frame);
   } else {
-    const PixelRect within{
-        std::clamp(changed.left, 0, frame.Width()), std::clamp(changed.top, 0, frame.Height()),
-        std::clamp(changed.right, 0, frame.Width()), std::clamp(changed.bottom, 0, frame.Height())};
-    capture.box =
-        within.right > within.left && within.bottom > within.top ? within : PixelRect{0, 0, 0, 0};
+    capture.box = changed.ClippedTo(frame.Width(), frame.Height());
   }
-  const std::size_t boxRow = std::size_t(capture.box.right - capture.box.left) * kPixel;
-  const std::size_t bytes = boxRow * std::size_t(capture.box.bottom - capture.box.top);
+  const std::size_t boxRow = std::size_t(capture.box.Width()) * kPixel;
+  const std::size_t bytes = boxRow * std::size_t(capture.box.Height());
   sizes_.reserve(sizes_.size() + 1);
   if (bytes != 0) {
     capture.pixels = TakeRoom(bytes);

@@ -478,6 +478,9 @@ void TOldForm::ShowTool() {
     const QSignalBlocker quiet(button);
     // One button checked: the others of the group uncheck themselves.
     if (tool == choices_.Tool()) button->setChecked(true);
+    // Tab enters the group at the tool chosen, the arrows move within it. Qt keeps Tab for the
+    // button that had the focus last, which may be Brush or Eraser, disabled on Automatic.
+    button->setFocusPolicy(tool == choices_.Tool() ? Qt::StrongFocus : Qt::ClickFocus);
   }
   const bool freehand = choices_.Mode() == SketchMode::Freehand;
   RadioButton3->setEnabled(freehand);

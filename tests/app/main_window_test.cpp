@@ -696,6 +696,23 @@ TEST_F(MainWindowTest, TabSkipsTheNumbersThatFollowTheSliders) {
   EXPECT_FALSE(was("Edit2"));
 }
 
+TEST_F(MainWindowTest, TabReachesTheChosenToolAfterAFreehandToolGaveWayToPastel) {
+  StartActiveWithTheSample();
+  auto* modes = Find<QTabWidget>("PageControl1");
+  modes->setCurrentIndex(1);
+  auto* eraser = Find<QRadioButton>("RadioButton2");
+  QTest::mouseClick(eraser, Qt::LeftButton);
+  ASSERT_TRUE(eraser->isChecked());
+  ASSERT_EQ(QApplication::focusWidget(), eraser);
+  modes->setCurrentIndex(0);
+  Find<QSlider>("TrackBar3")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QRadioButton>("RadioButton5"))
+      << "Tab from Line goes to the tool chosen, Pastel";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(window->Choices().Tool(), DrawingTool::Pencil) << "the arrows choose another tool";
+}
+
 TEST_F(MainWindowTest, ButtonsKeepTheirWidthInALargeWindow) {
   AddSamplePicture();
   Start();

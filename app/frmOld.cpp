@@ -46,6 +46,7 @@
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
 #include "platform/raster_image.h"
+#include "platform/window_placement.h"
 
 namespace vellumine {
 namespace {
@@ -771,6 +772,7 @@ void TOldForm::Image2DblClick() {
 void TOldForm::ShowRealScale(const Raster24& picture) {
   if (picture.Height() == 0) return;
   TViewForm viewer(this, picture, CurrentStyle(), [this] { PenDown = false; });
+  KeepAboveWindowsOnTop(viewer);
   viewer.exec();
 }
 

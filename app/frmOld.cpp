@@ -628,6 +628,8 @@ void TOldForm::suiComboBox2Change(int entry) {
 void TOldForm::FollowStyle() {
   if (const std::optional<UiStyle> style = UiStyleFromIndex(choices_.StyleEntry()))
     suiThemeManager1.SetStyle(*style);
+  FitDropDownToEntries(suiComboBox1);
+  FitDropDownToEntries(suiComboBox2);
   emit styleChanged(suiThemeManager1.Style());
 }
 

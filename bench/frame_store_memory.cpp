@@ -6,7 +6,9 @@
 // each capture is told the square its stroke changed, as the frames window does. A number after it
 // spaces the strokes that many milliseconds apart (the region pass included), as a hand drawing
 // them would; without it they follow back to back. "nogif" skips writing the frames as a GIF at the
-// end. usage: frame_store_memory [hint] [SPACING_MS] [nogif]
+// end; "apart" writes it with each frame rebuilt on its own on the writer's workers, rather than
+// all rebuilt in order by the calling thread. "threads=N" gives the writer N threads (default:
+// one per core). usage: frame_store_memory [hint] [SPACING_MS] [nogif] [apart] [threads=N]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -35,14 +37,18 @@ long MaxResidentKiB() {
 
 int main(int argc, char** argv) {
   using namespace vellumine;
-  bool hint = false, gif = true;
-  int spacingMs = 0;
+  bool hint = false, gif = true, apart = false;
+  int spacingMs = 0, threads = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "hint")
       hint = true;
     else if (argument == "nogif")
       gif = false;
+    else if (argument == "apart")
+      apart = true;
+    else if (argument.rfind("threads=", 0) == 0)
+      threads = std::atoi(argument.c_str() + 8);
     else
       spacingMs = std::atoi(argv[i]);
   }
@@ -96,12 +102,15 @@ int main(int argc, char** argv) {
               kStrokes / 2, middleMs, rebuildMs.size(), rebuildMs[rebuildMs.size() / 2],
               rebuildMs.back());
   if (!gif) return rebuilt ? 0 : 1;
-  // The GIF the frames window writes from these frames at full size, frames rebuilt in order.
+  // The GIF the frames window writes from these frames at full size.
   const auto gifStart = std::chrono::steady_clock::now();
-  WriteAnimatedGif("/tmp/frame_store_memory.gif",
-                   GifFrames{store.Count(),
-                             [&store](const GifFrameVisitor& visit) { store.ForEachFrame(visit); }},
-                   sketch.Width(), sketch.Height());
+  const FrameSnapshot snapshot = store.Snapshot();
+  GifFrames frames(snapshot.Count(),
+                   [&snapshot](const GifFrameVisitor& visit) { snapshot.ForEachFrame(visit); });
+  if (apart)
+    frames.frame = [&snapshot](int index, Raster24& picture) { picture = snapshot.Frame(index); };
+  WriteAnimatedGif("/tmp/frame_store_memory.gif", frames, sketch.Width(), sketch.Height(), {},
+                   threads);
   std::printf("GIF of the %d frames at %dx%d: %.1f s\n", store.Count(), sketch.Width(),
               sketch.Height(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - gifStart).count());

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "engine/simd_clones.h"
 #include "formats/atomic_file.h"
+#include "formats/gif_lzw.h"
 #include "formats/picture_error.h"
 
 namespace vellumine {
@@ -160,12 +162,6 @@ int PutFrameBlocks(GifFileType* gif, const std::uint8_t* indices, int width, int
   return GIF_OK;
 }
 
-int AppendToBuffer(GifFileType* gif, const GifByteType* data, int size) {
-  static_cast<std::vector<std::uint8_t>*>(gif->UserData)
-      ->insert(static_cast<std::vector<std::uint8_t>*>(gif->UserData)->end(), data, data + size);
-  return size;
-}
-
 }  // namespace
 
 struct AnimatedGif::Writer {
@@ -247,26 +243,24 @@ void AnimatedGif::AddEncodedFrame(const std::uint8_t* indices, bool opaqueWhite)
 
 std::vector<std::uint8_t> AnimatedGif::FrameBlocks(const std::uint8_t* indices, int width,
                                                    int height, bool opaqueWhite, bool first) {
+  if (width <= 0 || height <= 0) throw GifError(kZeroGifSizeMessage);
+  // The bytes giflib writes for these blocks (AddEncodedFrame), put together here.
   std::vector<std::uint8_t> blocks;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&blocks, AppendToBuffer, &error);
-  if (gif == nullptr) throw std::bad_alloc();
-  // The same blocks as in a file of their own, less its header, screen and trailer.
-  EGifSetGifVersion(gif, true);
-  std::size_t start = 0;
-  if (EGifPutScreenDesc(gif, width, height, kColourResolution, 0, nullptr) == GIF_OK) {
-    start = blocks.size();
-    if (PutFrameBlocks(gif, indices, width, height, opaqueWhite, first) == GIF_OK) {
-      const std::size_t end = blocks.size();
-      if (EGifCloseFile(gif, &error) == GIF_ERROR) throw std::bad_alloc();
-      return std::vector<std::uint8_t>(blocks.begin() + std::ptrdiff_t(start),
-                                       blocks.begin() + std::ptrdiff_t(end));
-    }
-  }
-  error = gif->Error;
-  EGifCloseFile(gif, nullptr);
-  const char* text = GifErrorString(error);
-  throw GifError(text != nullptr ? text : "GIF error");
+  blocks.reserve(1024 + std::size_t(width) * std::size_t(height) / 4);
+  const auto put = [&blocks](std::initializer_list<int> bytes) {
+    for (const int byte : bytes) blocks.push_back(std::uint8_t(byte));
+  };
+  if (first)  // loop forever
+    put({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+  put({0x21, 0xF9, 4, kTransparentFlag, kDelayHundredths, 0, kWhiteIndex, 0});
+  // The image descriptor at (0, 0) with a local table of 256 entries.
+  put({0x2C, 0, 0, 0, 0, width & 0xFF, width >> 8, height & 0xFF, height >> 8,
+       0x80 | (kColourResolution - 1)});
+  const ColorMapObject& colours = WebColourMap(opaqueWhite);
+  for (int i = 0; i < kPaletteEntries; ++i)
+    put({colours.Colors[i].Red, colours.Colors[i].Green, colours.Colors[i].Blue});
+  AppendGifLzw(indices, std::size_t(width) * std::size_t(height), blocks);
+  return blocks;
 }
 
 void AnimatedGif::AddFrameBlocks(const std::vector<std::uint8_t>& blocks) {
@@ -288,135 +282,208 @@ void AnimatedGif::Commit() {
 
 namespace {
 
-// WriteAnimatedGif with frames LZW-encoded on `workers` threads. The calling thread rebuilds
-// and maps the frames in order, each into a plane of indices over the plane of the frame before;
-// workers turn planes into frame blocks; the calling thread writes the blocks in order and
-// reports progress. A plane is reused once its frame is encoded and the next frame is mapped, so
-// at most workers + 1 planes exist.
-void WriteInParallel(AnimatedGif& gif, const GifFrames& frames, int width, int height,
-                     const GifProgress& progress, int workers) {
-  const std::size_t planeSize = std::size_t(width) * std::size_t(height);
+// Turns `indices`, a frame's web indices, into the indices it is written with over `previous`,
+// those of the frame before: white over a drawn pixel becomes opaque white. Returns whether any
+// does. Both indices keep "drawn" (below kWhiteIndex) as it was, so the frame before may be
+// taken before or after its own turn. Branch-free, so that it is vectorised.
+VELLUMINE_AVX2_CLONES bool ShowOver(std::uint8_t* __restrict indices,
+                                    const std::uint8_t* __restrict previous, std::size_t size) {
+  unsigned opaqueWhite = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned replaces = (indices[i] == kWhiteIndex) & (previous[i] < kWhiteIndex);
+    indices[i] = std::uint8_t(indices[i] + replaces);
+    opaqueWhite |= replaces;
+  }
+  return opaqueWhite != 0;
+}
+
+// WriteAnimatedGif with frames encoded on `workers` threads, in three steps per frame: mapping
+// its picture to web indices in a plane of its own (on a worker from frames.frame, else on the
+// calling thread from frames.forEach); showing it over the plane of the frame before (in frame
+// order, the only step that waits for another frame); LZW-encoding it into the frame's blocks.
+// The calling thread writes the blocks in order and reports progress. A plane is reused once
+// its frame is encoded and the next frame is shown over it, so at most workers + 1 planes
+// exist; a frame is taken at most 2 * workers frames ahead of the file.
+class SideBySideWriter {
+ public:
+  SideBySideWriter(AnimatedGif& gif, const GifFrames& frames, int width, int height,
+                   const GifProgress& progress, int workers)
+      : gif_(gif),
+        frames_(frames),
+        width_(width),
+        height_(height),
+        progress_(progress),
+        workers_(workers),
+        onWorkers_(bool(frames.frame)) {}
+
+  // Stops and joins the workers however the writing ends.
+  ~SideBySideWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void Write() {
+    for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+    std::unique_lock lock(mutex_);
+    if (!onWorkers_) {
+      lock.unlock();
+      frames_.forEach([this](int index, const Raster24& frame) {
+        std::unique_lock visitLock(mutex_);
+        Plane* plane = nullptr;
+        WriteWhileWaiting(visitLock, [&] { return (plane = TakePlane(index)) != nullptr; });
+        visitLock.unlock();
+        Allocate(*plane);
+        EncodeFrame(frame, nullptr, plane->indices.get(), width_, height_);
+        visitLock.lock();
+        mapped_.push_back(plane);
+        changed_.notify_all();
+      });
+      lock.lock();
+    }
+    WriteWhileWaiting(lock, [&] { return written_ == frames_.count; });
+  }
+
+ private:
   struct Plane {
     std::unique_ptr<std::uint8_t[]> indices;
-    int users = 0;  // its encoding, and the mapping of the next frame over it
+    int frame = -1;        // whose indices it holds
+    bool encoded = false;  // the frame's blocks are made
   };
-  struct Job {
-    int index;
-    Plane* plane;
-    bool opaqueWhite;
-  };
-  std::vector<std::unique_ptr<Plane>> planes;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<Job> jobs;
-  std::map<int, std::vector<std::uint8_t>> encoded;  // waiting for their turn to be written
-  bool stop = false;
-  std::exception_ptr failure;
 
-  const auto work = [&] {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      changed.wait(lock, [&] { return stop || !jobs.empty(); });
-      if (stop) return;
-      const Job job = jobs.front();
-      jobs.pop_front();
-      lock.unlock();
-      std::vector<std::uint8_t> blocks;
-      std::exception_ptr error;
-      try {
-        blocks = AnimatedGif::FrameBlocks(job.plane->indices.get(), width, height, job.opaqueWhite,
-                                          job.index == 0);
-      } catch (const GifError& gifError) {
-        // Told as the writer tells a giflib failure on the file.
-        error = std::make_exception_ptr(PictureFileError(
-            PictureFileError::Access::Write, gif.Target(), LowerFirstLetter(gifError.what())));
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      if (error) {
-        if (!failure) failure = error;
-        stop = true;
-      } else {
-        encoded.emplace(job.index, std::move(blocks));
-      }
-      --job.plane->users;
-      changed.notify_all();
-    }
-  };
-  // Stops and joins the workers however the writing ends.
-  struct Workers {
-    std::vector<std::thread> threads;
-    std::mutex& mutex;
-    std::condition_variable& changed;
-    bool& stop;
-    ~Workers() {
-      {
-        std::lock_guard lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
-      for (std::thread& thread : threads) thread.join();
-    }
-  } running{{}, mutex, changed, stop};
-  for (int i = 0; i < workers; ++i) running.threads.emplace_back(work);
+  // Whether nothing needs `plane` any more: its frame is encoded and the next one shown over it.
+  bool Reusable(const Plane& plane) const {
+    return plane.encoded && (shown_ > plane.frame + 1 || plane.frame == frames_.count - 1);
+  }
 
-  int written = 0;
+  // A plane for frame `index`: one that nothing needs any more, or a new one whose memory its
+  // user takes (Allocate); nullptr while every plane is in use and no other may be made.
+  Plane* TakePlane(int index) {
+    Plane* plane = nullptr;
+    for (const auto& p : planes_)
+      if (Reusable(*p)) plane = p.get();
+    if (plane == nullptr) {
+      if (int(planes_.size()) > workers_) return nullptr;
+      planes_.push_back(std::make_unique<Plane>());
+      plane = planes_.back().get();
+    }
+    plane->frame = index;
+    plane->encoded = false;
+    return plane;
+  }
+  // Gives a new plane its memory, without the lock: only its user touches it until it is shown.
+  void Allocate(Plane& plane) const {
+    if (!plane.indices) plane.indices = std::make_unique_for_overwrite<std::uint8_t[]>(PlaneSize());
+  }
+
+  std::size_t PlaneSize() const { return std::size_t(width_) * std::size_t(height_); }
+
   // Writes the frames encoded next in order; waits (with `lock` held) until `ready` or until
   // there is something to write. Rethrows a worker's failure.
-  const auto writeWhileWaiting = [&](std::unique_lock<std::mutex>& lock,
-                                     const std::function<bool()>& ready) {
+  void WriteWhileWaiting(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
     for (;;) {
-      if (failure) std::rethrow_exception(failure);
-      auto next = encoded.find(written);
-      if (next != encoded.end()) {
+      if (failure_) std::rethrow_exception(failure_);
+      auto next = encoded_.find(written_);
+      if (next != encoded_.end()) {
         const std::vector<std::uint8_t> blocks = std::move(next->second);
-        encoded.erase(next);
+        encoded_.erase(next);
         lock.unlock();
-        gif.AddFrameBlocks(blocks);
-        ++written;
-        if (progress) progress(written, frames.count);
+        gif_.AddFrameBlocks(blocks);
+        lock.lock();
+        ++written_;
+        changed_.notify_all();  // a frame further on may be taken
+        lock.unlock();
+        if (progress_) progress_(written_, frames_.count);
         lock.lock();
         continue;
       }
       if (ready()) return;
-      changed.wait(lock);
+      changed_.wait(lock);
     }
-  };
+  }
 
-  Plane* previous = nullptr;
-  frames.forEach([&](int index, const Raster24& frame) {
-    Plane* plane = nullptr;
-    {
-      std::unique_lock lock(mutex);
-      writeWhileWaiting(lock, [&] {
-        for (const auto& p : planes)
-          if (p->users == 0) plane = p.get();
-        return plane != nullptr || int(planes.size()) <= workers;
-      });
-      if (plane == nullptr) {
-        planes.push_back(std::make_unique<Plane>());
-        plane = planes.back().get();
-        lock.unlock();
-        plane->indices = std::make_unique_for_overwrite<std::uint8_t[]>(planeSize);
-        lock.lock();
+  // The next frame for this worker, its plane taken, or nullptr when the worker is to end.
+  Plane* NextFrame(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+      if (stop_) return nullptr;
+      if (onWorkers_) {
+        if (taken_ == frames_.count) return nullptr;
+        if (taken_ < written_ + 2 * workers_)
+          if (Plane* plane = TakePlane(taken_)) {
+            ++taken_;
+            return plane;
+          }
+      } else if (!mapped_.empty()) {
+        Plane* plane = mapped_.front();
+        mapped_.pop_front();
+        return plane;
       }
-      plane->users = 2;
+      changed_.wait(lock);
     }
-    const bool opaqueWhite =
-        EncodeFrame(frame, previous != nullptr ? previous->indices.get() : nullptr,
-                    plane->indices.get(), width, height);
-    {
-      std::lock_guard lock(mutex);
-      if (previous != nullptr) --previous->users;
-      previous = plane;
-      jobs.push_back({index, plane, opaqueWhite});
+  }
+
+  void Work() {
+    Raster24 picture;  // the last frame this worker made (frames.frame)
+    std::unique_lock lock(mutex_);
+    while (Plane* plane = NextFrame(lock)) {
+      const int index = plane->frame;
+      lock.unlock();
+      try {
+        Allocate(*plane);
+        if (onWorkers_) {
+          frames_.frame(index, picture);
+          EncodeFrame(picture, nullptr, plane->indices.get(), width_, height_);
+        }
+        lock.lock();
+        changed_.wait(lock, [&] { return stop_ || shown_ == index; });
+        if (stop_) return;
+        const Plane* previous = nullptr;
+        for (const auto& p : planes_)
+          if (index > 0 && p->frame == index - 1) previous = p.get();
+        lock.unlock();
+        const bool opaqueWhite =
+            previous != nullptr &&
+            ShowOver(plane->indices.get(), previous->indices.get(), PlaneSize());
+        lock.lock();
+        ++shown_;
+        changed_.notify_all();
+        lock.unlock();
+        std::vector<std::uint8_t> blocks = AnimatedGif::FrameBlocks(
+            plane->indices.get(), width_, height_, opaqueWhite, index == 0);
+        lock.lock();
+        encoded_.emplace(index, std::move(blocks));
+        plane->encoded = true;
+      } catch (...) {
+        if (!lock.owns_lock()) lock.lock();
+        if (!failure_) failure_ = std::current_exception();
+        stop_ = true;
+      }
+      changed_.notify_all();
     }
-    changed.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  writeWhileWaiting(lock, [&] { return written == frames.count; });
-}
+  }
+
+  AnimatedGif& gif_;
+  const GifFrames& frames_;
+  const int width_, height_;
+  const GifProgress& progress_;
+  const int workers_;
+  const bool onWorkers_;  // frames are taken from frames.frame on the workers
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<Plane>> planes_;
+  std::deque<Plane*> mapped_;  // planes mapped by the calling thread, in frame order
+  int taken_ = 0;              // frames taken by the workers (frames.frame)
+  int shown_ = 0;              // frames shown over the frame before, in order
+  int written_ = 0;
+  std::map<int, std::vector<std::uint8_t>> encoded_;  // waiting for their turn to be written
+  bool stop_ = false;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
@@ -427,7 +494,7 @@ void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int widt
   if (width == 0 || height == 0) throw GifError(kZeroGifSizeMessage);
   if (threads == 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   if (threads > 1 && frames.count > 1) {
-    WriteInParallel(gif, frames, width, height, progress, threads);
+    SideBySideWriter(gif, frames, width, height, progress, threads).Write();
   } else {
     // The indices of the frame last written, encoded over in place by the next.
     std::vector<std::uint8_t> shown(std::size_t(width) * std::size_t(height));
@@ -435,8 +502,8 @@ void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int widt
     frames.forEach([&](int index, const Raster24& frame) {
       const bool opaqueWhite =
           EncodeFrame(frame, first ? nullptr : shown.data(), shown.data(), width, height);
+      gif.AddFrameBlocks(AnimatedGif::FrameBlocks(shown.data(), width, height, opaqueWhite, first));
       first = false;
-      gif.AddEncodedFrame(shown.data(), opaqueWhite);
       if (progress) progress(index + 1, frames.count);
     });
   }

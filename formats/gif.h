@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/raster24.h"
@@ -65,11 +66,12 @@ class AnimatedGif {
   // holds the indices of the frame before. A zero width or height fails with kZeroGifSizeMessage.
   void AddGifFrame(const Raster24& raster);
   // Appends a frame already encoded by the rule above: width * height indices (0 to 216), row
-  // after row. `opaqueWhite`: whether any of them is kOpaqueWhiteIndex.
+  // after row, LZW-encoded by giflib. `opaqueWhite`: whether any of them is kOpaqueWhiteIndex.
   void AddEncodedFrame(const std::uint8_t* indices, bool opaqueWhite);
-  // The blocks AddEncodedFrame writes for a frame (after the looping block when `first`), made
-  // apart from any file so that frames can be encoded side by side; giflib's failures throw
-  // GifError. AddFrameBlocks writes such blocks as the next frame.
+  // The blocks AddEncodedFrame writes for a frame (after the looping block when `first`), byte
+  // for byte, made apart from any file by an LZW encoder of our own (several times faster than
+  // giflib's), so that frames can be encoded side by side. AddFrameBlocks writes such blocks as
+  // the next frame. A zero width or height fails with kZeroGifSizeMessage.
   static std::vector<std::uint8_t> FrameBlocks(const std::uint8_t* indices, int width, int height,
                                                bool opaqueWhite, bool first);
   void AddFrameBlocks(const std::vector<std::uint8_t>& blocks);
@@ -87,11 +89,19 @@ class AnimatedGif {
 };
 
 // The frames of an animation in order: forEach calls its argument with each frame (valid only
-// during the call), so that they can be rebuilt one at a time.
+// during the call), so that they can be rebuilt one at a time. `frame`, where given, makes frame
+// `index` on its own into `picture` (which holds the last frame made on that thread, or is empty,
+// so that its memory can be reused) and may be called from several threads at once: the frames
+// are then made side by side.
 using GifFrameVisitor = std::function<void(int index, const Raster24& frame)>;
+using GifFrameMaker = std::function<void(int index, Raster24& picture)>;
 struct GifFrames {
+  GifFrames(int frameCount, std::function<void(const GifFrameVisitor&)> visitInOrder,
+            GifFrameMaker makeOne = {})
+      : count(frameCount), forEach(std::move(visitInOrder)), frame(std::move(makeOne)) {}
   int count = 0;
   std::function<void(const GifFrameVisitor&)> forEach;
+  GifFrameMaker frame;
 };
 // Called after each frame is written with the number done and the total.
 using GifProgress = std::function<void(int done, int total)>;
@@ -101,9 +111,11 @@ using GifProgress = std::function<void(int done, int total)>;
 // height; an empty picture shows white), then added as AddGifFrame does. No frame:
 // kNoGifFrameMessage; a zero size with frames: kZeroGifSizeMessage; in every failure no file is
 // left and an existing one is untouched. With `threads` above 1 (0: one per core) the frames are
-// LZW-encoded side by side, at most threads + 1 frames of indices held at a time, and written
-// in order: the file is the same byte for byte. `progress` and `frames.forEach` are called on
-// the calling thread only; what they throw ends the writing and reaches the caller.
+// encoded side by side (made and mapped too when frames.frame is given, on `threads` workers,
+// each holding one frame's picture), at most threads + 1 frames of indices held at a time, and
+// written in order: the file is the same byte for byte. `progress` and `frames.forEach` are
+// called on the calling thread only; what they or frames.frame throw ends the writing and
+// reaches the caller.
 void WriteAnimatedGif(const std::string& path, const GifFrames& frames, int width, int height,
                       const GifProgress& progress = {}, int threads = 0);
 

@@ -317,7 +317,9 @@ void TAnimateForm::WriteAnimatedGif(const std::string& path) {
   const GifSize gif = setup_.mainWindow->Choices().Gif();
   const int width = gif.width, height = gif.height;
   if (const char* why = WhyNoGif(frames_.Count(), width, height)) throw GifError(why);
-  // The writer reads a snapshot: captures, deletions and clears may go on meanwhile.
+  // The writer reads a snapshot: captures, deletions and clears may go on meanwhile. The frames
+  // are rebuilt in order, each from the one before by its changed tiles, and encoded on the
+  // writer's workers: rebuilding each frame whole on a worker costs more than it saves.
   const FrameSnapshot snapshot = frames_.Snapshot();
   const GifFrames frames{
       snapshot.Count(), [snapshot](const GifFrameVisitor& visit) { snapshot.ForEachFrame(visit); }};

@@ -4,10 +4,12 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "formats/picture_error.h"
@@ -338,37 +340,90 @@ TEST(AnimatedGif, EncodingWhileScalingGivesTheFileOfThePlainWay) {
 }
 
 // giflib failing for another cause than a write (out of memory) puts no file in place: a new
-// name stays free, an existing file keeps its bytes, and no temporary file is left; on one
-// thread and with frames encoded side by side.
+// name stays free, an existing file keeps its bytes, and no temporary file is left.
 TEST(AnimatedGif, AGiflibFailureThatIsNotAWriteErrorPutsNothingInPlace) {
-  const std::vector<Raster24> frames(3, formats_test::PatternPicture(40, 30));
-  for (int threads : {1, 3})
-    for (int failingLine : {0, 29, 45}) {
-      for (const bool existing : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << threads << " threads, line " << failingLine);
-        TempDir dir;
-        if (existing) formats_test::WriteBytes(dir.File("a.gif"), {1, 2, 3});
-        linesUntilOutOfMemory = failingLine;
-        try {
-          WriteAnimatedGif(dir.File("a.gif"), FramesOf(frames), 40, 30, {}, threads);
-          ADD_FAILURE() << "no failure";
-        } catch (const PictureFileError& error) {
-          EXPECT_EQ(error.Reason(), LowerFirstLetter(GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM)));
-        }
-        linesUntilOutOfMemory = -1;
-        if (existing) {
-          EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.gif"}) << failingLine;
-          EXPECT_EQ(ReadBytes(dir.File("a.gif")), (Bytes{1, 2, 3})) << failingLine;
-        } else {
-          EXPECT_TRUE(dir.Entries().empty()) << failingLine;
-        }
+  const Raster24 frame = formats_test::PatternPicture(40, 30);
+  for (int failingLine : {0, 29, 45}) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "line " << failingLine);
+      TempDir dir;
+      if (existing) formats_test::WriteBytes(dir.File("a.gif"), {1, 2, 3});
+      linesUntilOutOfMemory = failingLine;
+      try {
+        AnimatedGif gif(dir.File("a.gif"), 40, 30);
+        gif.AddGifFrame(frame);
+        gif.AddGifFrame(frame);
+        gif.Commit();
+        ADD_FAILURE() << "no failure";
+      } catch (const PictureFileError& error) {
+        EXPECT_EQ(error.Reason(), LowerFirstLetter(GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM)));
+      }
+      linesUntilOutOfMemory = -1;
+      if (existing) {
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.gif"});
+        EXPECT_EQ(ReadBytes(dir.File("a.gif")), (Bytes{1, 2, 3}));
+      } else {
+        EXPECT_TRUE(dir.Entries().empty());
       }
     }
+  }
+}
+
+// The blocks made for a frame apart from the file are the bytes giflib writes for it, on planes
+// that take the LZW encoder through its corners: noise over every index (the code table filled
+// and started again often, 12-bit codes), two indices, runs, one index throughout (long strings),
+// a single pixel, one long row, and many small sizes (the data ending anywhere in a sub-block). A
+// zero size is refused.
+TEST(AnimatedGif, FrameBlocksAreTheBytesGiflibWrites) {
+  std::mt19937 random(5);
+  struct Plane {
+    std::string name;
+    int width, height;
+    std::vector<std::uint8_t> indices;
+  };
+  const auto make = [&](std::string name, int width, int height, unsigned symbols,
+                        unsigned longestRun) {
+    Plane plane{std::move(name), width, height, {}};
+    while (plane.indices.size() < std::size_t(width) * std::size_t(height)) {
+      const std::uint8_t index = std::uint8_t(symbols == 1 ? kWhiteIndex : random() % symbols);
+      plane.indices.insert(plane.indices.end(), 1 + random() % longestRun, index);
+    }
+    plane.indices.resize(std::size_t(width) * std::size_t(height));
+    return plane;
+  };
+  std::vector<Plane> planes = {make("noise over every index", 301, 207, 217, 1),
+                               make("two indices", 640, 480, 2, 1),
+                               make("runs", 500, 400, 217, 300),
+                               make("one index", 1000, 900, 1, 1),
+                               make("a single pixel", 1, 1, 217, 1),
+                               make("one long row", 65535, 1, 5, 40),
+                               make("a column", 1, 3000, 217, 1)};
+  for (int i = 0; i < 40; ++i)
+    planes.push_back(make("small", 1 + int(random() % 40), 1 + int(random() % 40), 217, 4));
+  for (const Plane& plane : planes) {
+    SCOPED_TRACE(::testing::Message() << plane.name << " " << plane.width << "x" << plane.height);
+    const bool opaqueWhite =
+        std::count(plane.indices.begin(), plane.indices.end(), kOpaqueWhiteIndex) > 0;
+    TempDir dir;
+    AnimatedGif byGiflib(dir.File("giflib.gif"), plane.width, plane.height);
+    AnimatedGif byBlocks(dir.File("blocks.gif"), plane.width, plane.height);
+    for (const bool first : {true, false}) {
+      byGiflib.AddEncodedFrame(plane.indices.data(), opaqueWhite);
+      byBlocks.AddFrameBlocks(AnimatedGif::FrameBlocks(plane.indices.data(), plane.width,
+                                                       plane.height, opaqueWhite, first));
+    }
+    byGiflib.Commit();
+    byBlocks.Commit();
+    EXPECT_TRUE(ReadBytes(dir.File("blocks.gif")) == ReadBytes(dir.File("giflib.gif")));
+  }
+  for (const auto& [width, height] : {std::pair{0, 5}, std::pair{5, 0}})
+    EXPECT_THROW(AnimatedGif::FrameBlocks(nullptr, width, height, false, true), GifError);
 }
 
 // Frames encoded side by side give the single-threaded writer's file byte for byte, for any
 // number of threads and frames (fewer frames than threads, many more), with erasing, another
-// picture size and empty frames among them; progress counts every frame in order.
+// picture size and empty frames among them, the frames given in order or made on the workers
+// (each made once); progress counts every frame in order.
 TEST(AnimatedGif, FramesEncodedSideBySideGiveTheSameFile) {
   std::mt19937 random(11);
   std::vector<Raster24> frames;
@@ -390,36 +445,54 @@ TEST(AnimatedGif, FramesEncodedSideBySideGiveTheSameFile) {
     const std::vector<Raster24> some(frames.begin(), frames.begin() + count);
     TempDir dir;
     WriteAnimatedGif(dir.File("one.gif"), FramesOf(some), 29, 25, {}, 1);
-    for (const int threads : {2, 3, 8}) {
-      int done = 0;
-      WriteAnimatedGif(
-          dir.File("side.gif"), FramesOf(some), 29, 25,
-          [&](int n, int total) {
-            EXPECT_EQ(n, ++done);
-            EXPECT_EQ(total, count);
-          },
-          threads);
-      EXPECT_EQ(done, count);
-      EXPECT_TRUE(ReadBytes(dir.File("side.gif")) == ReadBytes(dir.File("one.gif")))
-          << count << " frames on " << threads << " threads";
-    }
+    for (const bool onWorkers : {false, true})
+      for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(::testing::Message() << count << " frames on " << threads << " threads"
+                                          << (onWorkers ? ", made on the workers" : ""));
+        std::atomic<int> made{0};
+        GifFrames given = FramesOf(some);
+        if (onWorkers)
+          given.frame = [&](int index, Raster24& picture) {
+            ++made;
+            picture = some[std::size_t(index)];
+          };
+        int done = 0;
+        WriteAnimatedGif(
+            dir.File("side.gif"), given, 29, 25,
+            [&](int n, int total) {
+              EXPECT_EQ(n, ++done);
+              EXPECT_EQ(total, count);
+            },
+            threads);
+        EXPECT_EQ(done, count);
+        if (onWorkers && count > 1) {
+          EXPECT_EQ(made, count);
+        }
+        EXPECT_TRUE(ReadBytes(dir.File("side.gif")) == ReadBytes(dir.File("one.gif")));
+      }
   }
 }
 
-// What the progress report or the frames throw ends the writing side by side: the workers stop,
-// the error reaches the caller, and no file is left.
+// What the progress report or the frames throw ends the writing side by side, the frames given
+// in order or made on the workers: the workers stop, the error reaches the caller, and no file
+// is left.
 TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
   const std::vector<Raster24> frames(6, formats_test::PatternPicture(50, 40));
   for (const int failAt : {1, 3, 6}) {
+    SCOPED_TRACE(::testing::Message() << "failing at frame " << failAt);
     TempDir dir;
-    EXPECT_THROW(WriteAnimatedGif(
-                     dir.File("a.gif"), FramesOf(frames), 50, 40,
-                     [failAt](int done, int) {
-                       if (done == failAt) throw std::runtime_error("cancelled");
-                     },
-                     3),
-                 std::runtime_error);
-    EXPECT_TRUE(dir.Entries().empty()) << failAt;
+    GifFrames onWorkers = FramesOf(frames);
+    onWorkers.frame = [&](int index, Raster24& picture) { picture = frames[std::size_t(index)]; };
+    for (const GifFrames& given : {FramesOf(frames), onWorkers}) {
+      EXPECT_THROW(WriteAnimatedGif(
+                       dir.File("a.gif"), given, 50, 40,
+                       [failAt](int done, int) {
+                         if (done == failAt) throw std::runtime_error("cancelled");
+                       },
+                       3),
+                   std::runtime_error);
+      EXPECT_TRUE(dir.Entries().empty());
+    }
     const GifFrames failing{6, [&](const GifFrameVisitor& visit) {
                               for (int i = 0; i < 6; ++i) {
                                 if (i == failAt - 1) throw std::runtime_error("unreadable");
@@ -427,7 +500,15 @@ TEST(AnimatedGif, AFailureOfTheCallerEndsTheWritingSideBySide) {
                               }
                             }};
     EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failing, 50, 40, {}, 3), std::runtime_error);
-    EXPECT_TRUE(dir.Entries().empty()) << failAt;
+    EXPECT_TRUE(dir.Entries().empty());
+    GifFrames failingOnWorkers = FramesOf(frames);
+    failingOnWorkers.frame = [&](int index, Raster24& picture) {
+      if (index == failAt - 1) throw std::runtime_error("unreadable");
+      picture = frames[std::size_t(index)];
+    };
+    EXPECT_THROW(WriteAnimatedGif(dir.File("a.gif"), failingOnWorkers, 50, 40, {}, 3),
+                 std::runtime_error);
+    EXPECT_TRUE(dir.Entries().empty());
   }
 }
 

@@ -4,29 +4,29 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/gif.h"
 
 namespace {
 
-vellumine::Raster24 ReadPpm(const std::string& path) {
+// Reads a binary PPM file into `raster`, reusing its memory when it has the file's size.
+void ReadPpm(const std::string& path, vellumine::Raster24& raster) {
   std::ifstream in(path, std::ios::binary);
   std::string magic;
   int width = 0, height = 0, maximum = 0;
   in >> magic >> width >> height >> maximum;
   in.get();
   if (!in || magic != "P6" || maximum != 255) throw std::runtime_error("not a binary PPM: " + path);
-  vellumine::Raster24 raster(width, height);
-  std::vector<char> row(std::size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    in.read(row.data(), std::streamsize(row.size()));
-    std::uint8_t* out = raster.Row(y);
-    for (int x = 0; x < width; ++x)  // RGB to BGR
-      for (int k = 0; k < 3; ++k) out[3 * x + k] = std::uint8_t(row[std::size_t(3 * x + 2 - k)]);
-  }
+  if (raster.Width() != width || raster.Height() != height)
+    raster = vellumine::Raster24::WithUndefinedPixels(width, height);
+  if (raster.Empty()) return;
+  // The rows lie one after another in both: read at once, then RGB turned to BGR.
+  std::uint8_t* bytes = raster.Row(0);
+  in.read(reinterpret_cast<char*>(bytes), std::streamsize(raster.ByteCount()));
   if (!in) throw std::runtime_error("truncated PPM: " + path);
-  return raster;
+  for (std::size_t i = 0; i < raster.ByteCount(); i += 3) std::swap(bytes[i], bytes[i + 2]);
 }
 
 }  // namespace
@@ -45,11 +45,17 @@ int main(int argc, char** argv) {
   }
   try {
     std::vector<std::string> paths(argv + 4, argv + argc);
-    const vellumine::GifFrames frames{int(paths.size()),
-                                      [&](const vellumine::GifFrameVisitor& visit) {
-                                        for (std::size_t i = 0; i < paths.size(); ++i)
-                                          visit(int(i), ReadPpm(paths[i]));
-                                      }};
+    // Each frame is read where it is encoded: by the caller in order, or on the writer's workers.
+    const vellumine::GifFrames frames(
+        int(paths.size()),
+        [&](const vellumine::GifFrameVisitor& visit) {
+          vellumine::Raster24 frame;
+          for (std::size_t i = 0; i < paths.size(); ++i) {
+            ReadPpm(paths[i], frame);
+            visit(int(i), frame);
+          }
+        },
+        [&](int index, vellumine::Raster24& frame) { ReadPpm(paths[std::size_t(index)], frame); });
     vellumine::WriteAnimatedGif(argv[1], frames, std::stoi(argv[2]), std::stoi(argv[3]), {},
                                 threads);
   } catch (const std::exception& error) {

@@ -610,14 +610,23 @@ void TOldForm::FollowMode() {
       // The outline follows the pointer, and Ctrl draws, with no button down too.
       Image2->setMouseTracking(true);
     }
-    SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
     Image2->setMouseTracking(false);
     Image3->hide();
-    SetStatusText(QStringLiteral("Auto Convert."));
   }
+  SetStatusText(ModeStatusText());
+}
+
+QString TOldForm::ModeStatusText() const {
+  return choices_.Mode() == SketchMode::Freehand ? QString::fromLatin1(kFreehandHint)
+                                                 : QStringLiteral("Auto Convert.");
+}
+
+void TOldForm::SetBatchRunning(bool running) {
+  document_.SetBusy(running);
+  if (!running && StatusText() == QLatin1String(kDrawingPaused)) SetStatusText(ModeStatusText());
 }
 
 void TOldForm::suiComboBox2Change(int entry) {
@@ -676,8 +685,6 @@ void TOldForm::FreehandStep(int X, int Y) {
     SetStatusText(QString::fromLatin1(kDrawingPaused));
     return;
   }
-  if (StatusText() == QLatin1String(kDrawingPaused))
-    SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = choices_.Settings();
   settings.differenceThreshold -= TickCount;
   StopLive();

@@ -100,6 +100,9 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // their handlers: for the batch or frames window that the user hid.
   void SetBatchBarShown(bool shown);
   void SetRecordAnimate(bool ticked);
+  // A batch run starts or ends: strokes are refused while it runs, and once it has ended the
+  // status bar no longer says that they are.
+  void SetBatchRunning(bool running);
   bool IsPenDown() const { return PenDown; }
   int CurrentMoveCount() const { return MoveCount; }
   // The folder each of the program's dialogs starts in, kept in the settings file.
@@ -208,6 +211,8 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // Applies the chosen interface style and tells the feature windows.
   void FollowStyle();
   void SetStatusText(const QString& text);
+  // What the status bar says in the mode chosen.
+  QString ModeStatusText() const;
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
   void SourceChanged();

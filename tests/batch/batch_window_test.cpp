@@ -614,12 +614,13 @@ TEST_F(BatchWindowTest, RunDrawsAsTheAutomaticTabWhicheverTabIsInFront) {
   }
 }
 
-// A stroke on the sketch during a run is refused, and the status bar says why.
+// A stroke on the sketch during a run is refused, and the status bar says why until the run ends.
 TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
   StartWithBatch();
   CopyPhoto("coffee.bmp", "a.bmp");
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);  // Freehand
   In<QPushButton>("Button3")->click();
   // The run cannot end while no event is handled: the result is still to be shown.
   window->Document().TakeSketchChanges();
@@ -627,6 +628,8 @@ TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
   EXPECT_TRUE(window->Document().TakeSketchChanges().Empty()) << "nothing drawn";
   EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
   FinishRun();
+  EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.")
+      << "said again as soon as the run has ended, before any stroke";
   window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
   EXPECT_FALSE(window->Document().TakeSketchChanges().Empty()) << "drawn once the run has ended";

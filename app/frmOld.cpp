@@ -720,7 +720,8 @@ void TOldForm::Image2MouseUp() {
   Timer2->stop();
   PenDown = false;
   history_.EndStroke(document_);
-  if (suiCheckBox1->isChecked())
+  // A stroke refused during a batch run adds no frame: the sketch shown is the run's.
+  if (suiCheckBox1->isChecked() && !document_.Busy())
     emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());
 }
 

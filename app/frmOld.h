@@ -146,7 +146,8 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // double-click) and draws at once; a move places the outline and draws as MoveDraws says.
   void Image2MouseDown(int X, int Y, Qt::KeyboardModifiers shift, bool secondPressOfDoubleClick);
   void Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift);
-  // Ends a stroke on the sketch view: PenDown false and, while recording, a frame.
+  // Ends a stroke on the sketch view: PenDown false and, while recording, a frame (none while a
+  // batch run refuses strokes).
   void Image2MouseUp();
   // One freehand step (document/freehand_step.h) at (X, Y); repaints what it changed.
   void FreehandStep(int X, int Y);

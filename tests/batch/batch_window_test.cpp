@@ -627,6 +627,12 @@ TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
   window->FreehandStep(20, 20);
   EXPECT_TRUE(window->Document().TakeSketchChanges().Empty()) << "nothing drawn";
   EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
+  // While recording, a refused stroke adds no frame (it would be the run's picture).
+  window->SetRecordAnimate(true);
+  QSignalSpy captures(window.get(), &TOldForm::captureFrameRequested);
+  window->Image2MouseDown(30, 30, {}, false);
+  window->Image2MouseUp();
+  EXPECT_EQ(captures.count(), 0);
   FinishRun();
   EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.")
       << "said again as soon as the run has ended, before any stroke";
@@ -634,6 +640,9 @@ TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
   window->FreehandStep(20, 20);
   EXPECT_FALSE(window->Document().TakeSketchChanges().Empty()) << "drawn once the run has ended";
   EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.");
+  window->Image2MouseDown(30, 30, {}, false);
+  window->Image2MouseUp();
+  EXPECT_EQ(captures.count(), 1) << "a stroke after the run adds its frame";
 }
 
 TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   Raster24 sketch(kWidth + 1, kHeight + 1);
   const long before = MaxResidentKiB();
   FrameStore store;
+  // Recording starts: the frames window has the store make memory ready for the first capture,
+  // and the hand draws the first stroke in the time it takes for the next ones (SPACING_MS).
+  store.Prepare(sketch.Width(), sketch.Height());
+  std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
   std::mt19937 random(42);
   std::vector<double> captureMs;
   for (int i = 0; i < kStrokes; ++i) {
@@ -79,13 +83,16 @@ int main(int argc, char** argv) {
   const long after = MaxResidentKiB();
   const double firstCaptureMs = captureMs.front();
   std::sort(captureMs.begin(), captureMs.end());
-  // Frames rebuilt one at a time, as for a preview: every tenth, the last and the middle.
+  // Frames rebuilt one at a time into one picture, as for a preview: every tenth, the last and
+  // the middle.
   std::vector<double> rebuildMs;
+  Raster24 frame;
   double middleMs = 0;
   bool rebuilt = true;
   for (const int index : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, kStrokes - 1}) {
     const auto rebuildStart = std::chrono::steady_clock::now();
-    rebuilt = !store.Frame(index).Empty() && rebuilt;
+    store.Frame(index, frame);
+    rebuilt = !frame.Empty() && rebuilt;
     rebuildMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rebuildStart)
             .count());

@@ -14,6 +14,13 @@ namespace {
 // Blocks this large are mapped directly so that they can be backed by 2 MiB pages:
 // the first touch of a fresh 70 MB raster otherwise costs more than the kernel itself.
 constexpr std::size_t kHugePageThreshold = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// The length of the mapping for a large block of `bytes`: whole huge pages, so that its last
+// part is not left to small pages.
+std::size_t MappedLength(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 void CheckSize(int width, int height) {
   if (width < 0 || height < 0)
@@ -23,23 +30,47 @@ void CheckSize(int width, int height) {
 
 }  // namespace
 
-void detail::PixelRelease::operator()(std::uint8_t* p) const {
-  if (p == nullptr) return;
+std::uint8_t* AllocatePixels(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  if (bytes < kHugePageThreshold) return static_cast<std::uint8_t*>(::operator new[](bytes));
+  // A mapping one huge page longer than needed holds a run that starts on a huge page; the
+  // parts before and after that run are given back.
+  const std::size_t length = MappedLength(bytes);
+  void* mapped =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<std::uint8_t*>(mapped);
+  const std::size_t head =
+      (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+  if (head != 0) munmap(start, head);
+  munmap(start + head + length, kHugePage - head);
+  madvise(start + head, length, MADV_HUGEPAGE);
+  return start + head;
+}
+
+void ReleasePixels(std::uint8_t* pixels, std::size_t bytes) {
+  if (pixels == nullptr) return;
   if (bytes >= kHugePageThreshold)
-    munmap(p, bytes);
+    munmap(pixels, MappedLength(bytes));
   else
-    ::operator delete[](p);
+    ::operator delete[](pixels);
+}
+
+std::size_t ShrinkPixels(std::uint8_t* pixels, std::size_t bytes, std::size_t kept) {
+  if (pixels == nullptr || bytes < kHugePageThreshold || kept >= bytes) return bytes;
+  // What remains must still be a mapped block.
+  const std::size_t remaining = std::max(kept, kHugePageThreshold);
+  const std::size_t length = MappedLength(remaining);
+  if (length < MappedLength(bytes)) munmap(pixels + length, MappedLength(bytes) - length);
+  return remaining;
+}
+
+void detail::PixelRelease::operator()(std::uint8_t* p) const {
+  ReleasePixels(p, bytes);
 }
 
 Raster24::Buffer Raster24::Allocate(std::size_t bytes) {
-  if (bytes == 0) return Buffer(nullptr, detail::PixelRelease{0});
-  if (bytes >= kHugePageThreshold) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return Buffer(static_cast<std::uint8_t*>(p), detail::PixelRelease{bytes});
-  }
-  return Buffer(static_cast<std::uint8_t*>(::operator new[](bytes)), detail::PixelRelease{bytes});
+  return Buffer(AllocatePixels(bytes), detail::PixelRelease{bytes});
 }
 
 Raster24::Raster24(int width, int height) : Raster24(WithUndefinedPixels(width, height)) {

@@ -7,6 +7,18 @@
 
 namespace vellumine {
 
+// Memory for pixels: `bytes` of it, null for none; std::bad_alloc when there is not enough. A
+// block of 4 MiB or more is mapped on its own, aligned to and rounded up to 2 MiB, so that huge
+// pages can back all of it where the system offers them (the first touch of fresh 4 KiB pages is
+// what costs most in filling a large block); smaller ones come from the heap.
+std::uint8_t* AllocatePixels(std::size_t bytes);
+// Frees a block that AllocatePixels gave for `bytes`.
+void ReleasePixels(std::uint8_t* pixels, std::size_t bytes);
+// Gives back the end of a block that AllocatePixels gave for `bytes`, keeping at least its first
+// `kept` bytes in place with their pages. Returns the bytes the block now counts as (at least
+// `kept`, at most `bytes`; `bytes` for a block from the heap), for ReleasePixels.
+std::size_t ShrinkPixels(std::uint8_t* pixels, std::size_t bytes, std::size_t kept);
+
 namespace detail {
 // Frees a pixel block by the way it was allocated (mapped or from the heap).
 struct PixelRelease {

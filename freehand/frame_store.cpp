@@ -1,6 +1,7 @@
 #include "freehand/frame_store.h"
 
-#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -27,12 +28,12 @@ constexpr int kMaxPatchDepth = 8;
 // zstd's default level: on large brush strokes it packed about a quarter tighter than level 1 at
 // about the same speed (bench/frame_store_memory).
 constexpr int kCompressionLevel = 3;
-// Copy blocks this large are mapped on their own so that huge pages can back them: the first
-// touch of a fresh 70 MB block otherwise costs more than the copy itself.
-constexpr std::size_t kMappedBlock = std::size_t(4) << 20;
 constexpr std::size_t kPixel = Raster24::kBytesPerPixel;
 // Frames, and changes, of at least this many pixels are rebuilt, and packed, in two bands at once.
 constexpr std::int64_t kTwoBandPixels = std::int64_t(1) << 20;
+// The worker's niceness: above the user interface's 0, so that the kernel lets the caller run
+// on when a capture wakes the worker.
+constexpr int kWorkerNiceness = 5;
 
 }  // namespace
 
@@ -303,14 +304,6 @@ std::shared_ptr<FrameRecord> BuildFrame(int width, int height, const PixelRect& 
   return cancel.load(std::memory_order_relaxed) ? nullptr : record;
 }
 
-void ReleaseBlock(std::uint8_t* data, std::size_t capacity) {
-  if (data == nullptr) return;
-  if (capacity >= kMappedBlock)
-    munmap(data, capacity);
-  else
-    ::operator delete[](data);
-}
-
 }  // namespace
 
 // ---- FrameSnapshot ---------------------------------------------------------------------------
@@ -329,16 +322,22 @@ int FrameSnapshot::Height(int index) const {
 }
 
 Raster24 FrameSnapshot::Frame(int index) const {
+  Raster24 frame;
+  Frame(index, frame);
+  return frame;
+}
+
+void FrameSnapshot::Frame(int index, Raster24& frame) const {
   const FrameRecord& record = At(index);
   ThrowIfLost(record);
-  Raster24 frame = Raster24::WithUndefinedPixels(record.width, record.height);
+  if (frame.Width() != record.width || frame.Height() != record.height)
+    frame = Raster24::WithUndefinedPixels(record.width, record.height);
   InTwoBands(record.down, std::int64_t(record.width) * record.height >= kTwoBandPixels,
              [&record, &frame](int from, int to) {
                for (int row = from; row < to; ++row)
                  for (int column = 0; column < record.across; ++column)
                    RebuildTileInto(record, column, row, frame);
              });
-  return frame;
 }
 
 void FrameSnapshot::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {
@@ -365,16 +364,8 @@ void FrameSnapshot::ForEachFrame(const std::function<void(int, const Raster24&)>
 
 // ---- FrameStore ------------------------------------------------------------------------------
 
-FrameStore::PlainBytes::PlainBytes(std::size_t bytes) : size(bytes), capacity(bytes) {
-  if (bytes >= kMappedBlock) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    data = static_cast<std::uint8_t*>(p);
-  } else if (bytes != 0) {
-    data = static_cast<std::uint8_t*>(::operator new[](bytes));
-  }
-}
+FrameStore::PlainBytes::PlainBytes(std::size_t bytes)
+    : data(AllocatePixels(bytes)), size(bytes), capacity(bytes) {}
 
 FrameStore::PlainBytes::PlainBytes(PlainBytes&& other) noexcept
     : data(std::exchange(other.data, nullptr)),
@@ -383,7 +374,7 @@ FrameStore::PlainBytes::PlainBytes(PlainBytes&& other) noexcept
 
 FrameStore::PlainBytes& FrameStore::PlainBytes::operator=(PlainBytes&& other) noexcept {
   if (this != &other) {
-    ReleaseBlock(data, capacity);
+    ReleasePixels(data, capacity);
     data = std::exchange(other.data, nullptr);
     size = std::exchange(other.size, 0);
     capacity = std::exchange(other.capacity, 0);
@@ -392,7 +383,7 @@ FrameStore::PlainBytes& FrameStore::PlainBytes::operator=(PlainBytes&& other) no
 }
 
 FrameStore::PlainBytes::~PlainBytes() {
-  ReleaseBlock(data, capacity);
+  ReleasePixels(data, capacity);
 }
 
 FrameStore::~FrameStore() {
@@ -446,15 +437,58 @@ void FrameStore::Queue(Capture capture) {
     pendingBytes_ += capture.pixels.size;
     queue_.push_back(std::move(capture));
   }
+  WakeWorker();
+}
+
+void FrameStore::WakeWorker() {
   changed_.notify_all();
   if (!worker_.joinable()) worker_ = std::thread([this] { PackInOrder(); });
 }
 
+void FrameStore::Prepare(int width, int height) {
+  const std::size_t bytes =
+      std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * kPixel;
+  if (bytes == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    wantedBlock_ = bytes;
+  }
+  WakeWorker();
+}
+
+void FrameStore::MakeBlockReady(std::unique_lock<std::mutex>& lock) {
+  const std::size_t bytes = std::exchange(wantedBlock_, 0);
+  if (std::any_of(spares_.begin(), spares_.end(),
+                  [bytes](const PlainBytes& spare) { return spare.capacity >= bytes; }))
+    return;
+  lock.unlock();
+  PlainBytes block;
+  try {
+    block = PlainBytes(bytes);
+    // A write to every small page maps them all now (fewer faults where huge pages back them).
+    for (std::size_t at = 0; at < bytes; at += 4096) block.data[at] = 0;
+  } catch (const std::bad_alloc&) {
+    // No memory to spare now: the capture takes its own block.
+  }
+  lock.lock();
+  if (block.data != nullptr) {
+    spareBytes_ += block.capacity;
+    spares_.push_back(std::move(block));
+  }
+}
+
 void FrameStore::PackInOrder() {
+  // The packing, and the band it starts, give way to the thread that captures (the user
+  // interface's): woken by a capture, it does not take the processor from the caller.
+  setpriority(PRIO_PROCESS, id_t(gettid()), kWorkerNiceness);
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    changed_.wait(lock, [this] { return stop_ || !queue_.empty() || wantedBlock_ != 0; });
     if (stop_) return;
+    if (queue_.empty()) {
+      MakeBlockReady(lock);
+      continue;
+    }
     Capture capture = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
@@ -478,8 +512,12 @@ void FrameStore::PackInOrder() {
       made->lost = true;
       lost_ = true;
     }
+    const std::size_t copied = capture.pixels.size;
+    capture.pixels.capacity =
+        ShrinkPixels(capture.pixels.data, capture.pixels.capacity, kSpareLimit);
+    capture.pixels.size = std::min(copied, capture.pixels.capacity);
     lock.lock();
-    pendingBytes_ -= capture.pixels.size;
+    pendingBytes_ -= copied;
     if (!cancel_) frames_.push_back(std::move(made));
     if (capture.pixels.capacity <= kSpareLimit &&
         spareBytes_ + capture.pixels.capacity <= pendingLimit_) {
@@ -544,6 +582,11 @@ void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
 Raster24 FrameStore::Frame(int index) const {
   SizeAt(index);
   return Snapshot().Frame(index);
+}
+
+void FrameStore::Frame(int index, Raster24& frame) const {
+  SizeAt(index);
+  Snapshot().Frame(index, frame);
 }
 
 void FrameStore::ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const {

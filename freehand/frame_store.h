@@ -34,6 +34,10 @@ class FrameSnapshot {
   // std::out_of_range outside 0 .. Count() - 1; std::runtime_error for a frame that was lost
   // because its capture could not be packed (out of memory).
   Raster24 Frame(int index) const;
+  // The same, rebuilt into `frame`, whose memory is used again when it has the frame's size (as
+  // for pictures rebuilt one after another): fresh memory costs more to fill than the rebuild.
+  // After an error `frame` holds undefined pixels.
+  void Frame(int index, Raster24& frame) const;
   // Calls visit(index, frame) for every frame in order, each rebuilt from the one before by
   // its changed tiles only. `frame` is valid only during the call. Errors as for Frame.
   void ForEachFrame(const std::function<void(int, const Raster24&)>& visit) const;
@@ -62,7 +66,7 @@ class FrameStore {
   // than this is always taken when nothing waits).
   static constexpr std::size_t kPendingLimit = std::size_t(64) << 20;
   // The largest freed copy block kept for the next captures (which keep at most the pending
-  // limit's bytes of them).
+  // limit's bytes of them): a larger one is cut down to this, keeping its pages in place.
   static constexpr std::size_t kSpareLimit = std::size_t(32) << 20;
 
   // `pendingLimit`: the bytes of copies that may wait for the worker (kPendingLimit).
@@ -89,6 +93,7 @@ class FrameStore {
   int Height(int index) const { return SizeAt(index).height; }
   // Frame `index`, rebuilt (errors as FrameSnapshot::Frame).
   Raster24 Frame(int index) const;
+  void Frame(int index, Raster24& frame) const;  // into `frame`, as FrameSnapshot::Frame
   // The last frame, rebuilt; the empty raster when there is none.
   Raster24 Last() const { return Empty() ? Raster24() : Frame(Count() - 1); }
   // Calls visit(index, frame) for every frame in order, as FrameSnapshot::ForEachFrame.
@@ -97,10 +102,16 @@ class FrameStore {
   FrameSnapshot Snapshot() const;
 
   // Bytes held for the frames: the compressed tiles and their tables, and the copies waiting to
-  // be packed (not the freed blocks kept for the next copies, at most the pending limit).
+  // be packed (not the blocks kept for the next copies: freed ones, at most the pending limit, and
+  // the one Prepare made ready).
   std::size_t MemoryBytes() const;
   // Waits until the worker has packed every copy appended so far.
   void WaitUntilPacked() const;
+  // Has the worker make memory ready, in the background, for copying a width x height frame, so
+  // that the next capture copies into pages already in place: the first touch of fresh memory
+  // costs more than the copy itself. The block is held, uncounted by MemoryBytes, until a capture
+  // takes it; nothing is done when a kept block is already large enough.
+  void Prepare(int width, int height);
 
  private:
   struct Size {
@@ -132,9 +143,12 @@ class FrameStore {
   // already mapped), else a new one.
   PlainBytes TakeRoom(std::size_t bytes);
   void Queue(Capture capture);
+  void WakeWorker();  // after the queue or the block wanted changed; starts the worker if need be
   // Drops the copies waiting for the worker and stops the one it is packing, if any.
   void CancelPacking();
   void PackInOrder();  // the worker's loop
+  // On the worker, with `lock` held on entry and return: makes the block Prepare asked for.
+  void MakeBlockReady(std::unique_lock<std::mutex>& lock);
 
   std::vector<Size> sizes_;  // of every frame, the waiting ones included; the owner's thread only
   const std::size_t pendingLimit_;
@@ -146,7 +160,8 @@ class FrameStore {
   std::size_t pendingBytes_ = 0;                            // copied bytes queued or being packed
   std::vector<PlainBytes> spares_;                          // freed blocks kept for the next copies
   std::size_t spareBytes_ = 0;                              // their capacity
-  bool busy_ = false;  // the worker is packing a capture taken from the queue
+  std::size_t wantedBlock_ = 0;  // bytes of a block that Prepare asked for, not yet made
+  bool busy_ = false;            // the worker is packing a capture taken from the queue
   bool stop_ = false;
   std::atomic<bool> cancel_{false};  // the capture being packed is no longer wanted
   // A frame was lost: the next capture is copied whole, since the last frame it would build on

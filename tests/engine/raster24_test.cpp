@@ -1,6 +1,11 @@
 #include "engine/raster24.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace vellumine {
 namespace {
@@ -65,6 +70,61 @@ TEST(Raster24, LargeRastersUseTheMappedPathAndStayCorrect) {
   EXPECT_EQ(copy.Row(1199)[3 * 1499 + 2], 1);
   copy.Resize(10, 10);
   EXPECT_TRUE(AllWhite(copy));
+}
+
+// Pixel blocks of every size hold all their bytes; large ones start on a 2 MiB page (else part of
+// them is left to small pages, whose first touch is slow) and, cut down, keep their first bytes
+// and give the rest back to the system.
+TEST(PixelBlocks, LargeBlocksAreAlignedHoldTheirBytesAndShrinkInPlace) {
+  constexpr std::size_t kMiB = std::size_t(1) << 20, kHugePage = 2 * kMiB;
+  const long page = sysconf(_SC_PAGESIZE);
+  // True when every small page of [from, from + bytes) is mapped.
+  const auto mapped = [page](const std::uint8_t* from, std::size_t bytes) {
+    std::vector<unsigned char> resident((bytes + std::size_t(page) - 1) / std::size_t(page));
+    return mincore(const_cast<std::uint8_t*>(from), bytes, resident.data()) == 0;
+  };
+  struct Case {
+    std::size_t bytes, kept;
+    bool large;  // mapped on its own
+  };
+  const std::vector<Case> cases = {
+      {1, 0, false},
+      {4 * kMiB - 1, kMiB, false},
+      {4 * kMiB, kMiB, true},
+      {4 * kMiB + 1, 4 * kMiB, true},
+      {72 * kMiB + 12345, 32 * kMiB, true},
+      {72 * kMiB + 12345, 33 * kMiB + 1, true},
+      {72 * kMiB + 12345, 72 * kMiB + 12345, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::uint8_t* block = AllocatePixels(c.bytes);
+    ASSERT_NE(block, nullptr);
+    if (c.large) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u);
+    }
+    for (std::size_t i = 0; i < c.bytes; ++i) block[i] = std::uint8_t(i * 7);
+    const std::size_t now = ShrinkPixels(block, c.bytes, c.kept);
+    EXPECT_GE(now, c.kept);
+    EXPECT_LE(now, c.bytes);
+    if (!c.large) {
+      EXPECT_EQ(now, c.bytes);
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < now; ++i) wrong += block[i] == std::uint8_t(i * 7) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+    if (c.large) {
+      EXPECT_TRUE(mapped(block, now));
+      // Past the last huge page kept, nothing of the block is left.
+      const std::size_t end = (now + kHugePage - 1) / kHugePage * kHugePage;
+      if (end < c.bytes) {
+        EXPECT_FALSE(mapped(block + end, c.bytes - end));
+      }
+    }
+    ReleasePixels(block, now);
+  }
+  EXPECT_EQ(AllocatePixels(0), nullptr);
+  ReleasePixels(nullptr, 0);
 }
 
 TEST(Raster24, NegativeSizeIsRefused) {

@@ -44,8 +44,12 @@ PixelRect Stroke(Raster24& sketch, std::mt19937& random, int maxSize = 12) {
 
 void ExpectSameFrames(const FrameStore& store, const std::vector<Raster24>& copies) {
   ASSERT_EQ(store.Count(), int(copies.size()));
-  for (int i = 0; i < store.Count(); ++i) {
+  // Also rebuilt, last to first, into one picture that holds the frame before (or another size).
+  Raster24 reused;
+  for (int i = store.Count() - 1; i >= 0; --i) {
     EXPECT_TRUE(store.Frame(i) == copies[std::size_t(i)]) << "frame " << i;
+    store.Frame(i, reused);
+    EXPECT_TRUE(reused == copies[std::size_t(i)]) << "frame " << i << " into a used picture";
     EXPECT_EQ(store.Width(i), copies[std::size_t(i)].Width());
   }
   int visited = 0;
@@ -239,6 +243,64 @@ TEST(FrameStore, ManySmallChangesToOneTileKeepEveryFrame) {
       for (int dx = 0; dx < size; ++dx)
         testing::SetPixel(sketch, x + dx, y + dy, testing::Grey(std::uint8_t(random())));
     store.Append(sketch, {x, y, x + size, y + size});
+    copies.push_back(sketch);
+  }
+  ExpectSameFrames(store, copies);
+}
+
+// The copies go into blocks made ready by Prepare or kept from earlier captures, which hold what
+// was copied before: every frame must come back exactly as captured, whether the block asked for
+// fits the captures or not, or is still being made when they come.
+TEST(FrameStoreWorker, CapturesIntoPreparedBlocksKeepEveryFrame) {
+  struct Case {
+    const char* name;
+    int width, height;  // asked of Prepare
+  };
+  const std::vector<Case> cases = {
+      {"the sketch's size", 700, 500}, {"larger", 1400, 1000}, {"smaller", 20, 10}, {"empty", 0, 0},
+      {"negative", -700, 500},
+  };
+  std::mt19937 random(13);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameStore store(std::size_t(1) << 20);
+    store.Prepare(c.width, c.height);
+    Raster24 sketch = testing::RandomPicture(700, 500, random());
+    std::vector<Raster24> copies;
+    for (int i = 0; i < 12; ++i) {
+      if (i == 6) store.Prepare(c.width, c.height);  // again, with blocks kept
+      const auto stroke = Stroke(sketch, random, 400);
+      if (i % 5 == 0)
+        store.Append(sketch);
+      else
+        store.Append(sketch, stroke);
+      copies.push_back(sketch);
+    }
+    ExpectSameFrames(store, copies);
+    // Asked for and dropped at once: a clear and the end of the store while it is being made.
+    store.Prepare(c.width, c.height);
+    store.Clear();
+    store.Prepare(c.width, c.height);
+  }
+}
+
+// A capture larger than the blocks kept for the next copies leaves them the start of its block
+// (cut down, pages in place); the strokes copied into it must come back exactly.
+TEST(FrameStoreWorker, ALargeCaptureLeavesPartOfItsBlockForTheNextOnes) {
+  constexpr int kSide = 3400;
+  static_assert(std::size_t(kSide) * kSide * 3 > FrameStore::kSpareLimit);
+  Raster24 sketch(kSide, kSide);
+  testing::SetPixel(sketch, 0, 0, testing::Grey(0));  // copied whole: corner to corner
+  testing::SetPixel(sketch, kSide - 1, kSide - 1, testing::Grey(0));
+  FrameStore store;
+  store.Prepare(kSide, kSide);
+  std::vector<Raster24> copies;
+  store.Append(sketch);
+  copies.push_back(sketch);
+  std::mt19937 random(17);
+  for (int i = 0; i < 4; ++i) {
+    store.WaitUntilPacked();  // so that the next copy goes into the kept block
+    store.Append(sketch, Square(sketch, random, 2500));
     copies.push_back(sketch);
   }
   ExpectSameFrames(store, copies);

@@ -46,6 +46,7 @@
 #include "platform/paint_program.h"
 #include "platform/picture_box.h"
 #include "platform/raster_image.h"
+#include "platform/window_placement.h"
 
 namespace vellumine {
 namespace {
@@ -478,6 +479,9 @@ void TOldForm::ShowTool() {
     const QSignalBlocker quiet(button);
     // One button checked: the others of the group uncheck themselves.
     if (tool == choices_.Tool()) button->setChecked(true);
+    // Tab enters the group at the tool chosen, the arrows move within it. Qt keeps Tab for the
+    // button that had the focus last, which may be Brush or Eraser, disabled on Automatic.
+    button->setFocusPolicy(tool == choices_.Tool() ? Qt::StrongFocus : Qt::ClickFocus);
   }
   const bool freehand = choices_.Mode() == SketchMode::Freehand;
   RadioButton3->setEnabled(freehand);
@@ -606,14 +610,23 @@ void TOldForm::FollowMode() {
       // The outline follows the pointer, and Ctrl draws, with no button down too.
       Image2->setMouseTracking(true);
     }
-    SetStatusText(QString::fromLatin1(kFreehandHint));
   } else {
     for (const QMetaObject::Connection& connection : freehandMouse_) disconnect(connection);
     freehandMouse_.clear();
     Image2->setMouseTracking(false);
     Image3->hide();
-    SetStatusText(QStringLiteral("Auto Convert."));
   }
+  SetStatusText(ModeStatusText());
+}
+
+QString TOldForm::ModeStatusText() const {
+  return choices_.Mode() == SketchMode::Freehand ? QString::fromLatin1(kFreehandHint)
+                                                 : QStringLiteral("Auto Convert.");
+}
+
+void TOldForm::SetBatchRunning(bool running) {
+  document_.SetBusy(running);
+  if (!running && StatusText() == QLatin1String(kDrawingPaused)) SetStatusText(ModeStatusText());
 }
 
 void TOldForm::suiComboBox2Change(int entry) {
@@ -624,6 +637,8 @@ void TOldForm::suiComboBox2Change(int entry) {
 void TOldForm::FollowStyle() {
   if (const std::optional<UiStyle> style = UiStyleFromIndex(choices_.StyleEntry()))
     suiThemeManager1.SetStyle(*style);
+  FitDropDownToEntries(suiComboBox1);
+  FitDropDownToEntries(suiComboBox2);
   emit styleChanged(suiThemeManager1.Style());
 }
 
@@ -670,8 +685,6 @@ void TOldForm::FreehandStep(int X, int Y) {
     SetStatusText(QString::fromLatin1(kDrawingPaused));
     return;
   }
-  if (StatusText() == QLatin1String(kDrawingPaused))
-    SetStatusText(QString::fromLatin1(kFreehandHint));
   SketchSettings settings = choices_.Settings();
   settings.differenceThreshold -= TickCount;
   StopLive();
@@ -707,7 +720,8 @@ void TOldForm::Image2MouseUp() {
   Timer2->stop();
   PenDown = false;
   history_.EndStroke(document_);
-  if (suiCheckBox1->isChecked())
+  // A stroke refused during a batch run adds no frame: the sketch shown is the run's.
+  if (suiCheckBox1->isChecked() && !document_.Busy())
     emit captureFrameRequested(document_.Sketch(), document_.TakeSketchChanges());
 }
 
@@ -768,6 +782,7 @@ void TOldForm::Image2DblClick() {
 void TOldForm::ShowRealScale(const Raster24& picture) {
   if (picture.Height() == 0) return;
   TViewForm viewer(this, picture, CurrentStyle(), [this] { PenDown = false; });
+  KeepAboveWindowsOnTop(viewer);
   viewer.exec();
 }
 

@@ -100,6 +100,9 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // their handlers: for the batch or frames window that the user hid.
   void SetBatchBarShown(bool shown);
   void SetRecordAnimate(bool ticked);
+  // A batch run starts or ends: strokes are refused while it runs, and once it has ended the
+  // status bar no longer says that they are.
+  void SetBatchRunning(bool running);
   bool IsPenDown() const { return PenDown; }
   int CurrentMoveCount() const { return MoveCount; }
   // The folder each of the program's dialogs starts in, kept in the settings file.
@@ -143,7 +146,8 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // double-click) and draws at once; a move places the outline and draws as MoveDraws says.
   void Image2MouseDown(int X, int Y, Qt::KeyboardModifiers shift, bool secondPressOfDoubleClick);
   void Image2MouseMove(int X, int Y, Qt::KeyboardModifiers shift);
-  // Ends a stroke on the sketch view: PenDown false and, while recording, a frame.
+  // Ends a stroke on the sketch view: PenDown false and, while recording, a frame (none while a
+  // batch run refuses strokes).
   void Image2MouseUp();
   // One freehand step (document/freehand_step.h) at (X, Y); repaints what it changed.
   void FreehandStep(int X, int Y);
@@ -208,6 +212,8 @@ class TOldForm : public QWidget, private Ui::TOldForm {
   // Applies the chosen interface style and tells the feature windows.
   void FollowStyle();
   void SetStatusText(const QString& text);
+  // What the status bar says in the mode chosen.
+  QString ModeStatusText() const;
   // The brush radius, the slider, the box and the outline all set to `size` (1 to 62).
   void SetBrushSize(int size);
   void SourceChanged();

@@ -338,7 +338,7 @@ void TBatchForm::SetRunning(bool running) {
   Button1->setEnabled(!running);
   Edit1->setReadOnly(running);
   Deletetheselection1->setEnabled(!running);
-  main_.Document().SetBusy(running);
+  main_.SetBatchRunning(running);
 }
 
 void TBatchForm::FormShow() {

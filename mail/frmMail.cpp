@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "platform/message_box.h"
+#include "platform/window_placement.h"
 
 namespace vellumine {
 
@@ -51,6 +52,7 @@ void OpenMailComposer(QWidget* owner, QWidget* centreOn, const QString& attachme
   TMailForm composer(owner);
   composer.AttachmentPath = attachmentPath;
   if (centreOn != nullptr && centreOn != owner) composer.CentreOn(centreOn);
+  KeepAboveWindowsOnTop(composer);
   composer.exec();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "platform/window_placement.h"
+
 namespace vellumine {
 
 std::optional<QString> FolderDialogRunner::Run(QWidget* parent, const QString& title,
@@ -11,6 +13,7 @@ std::optional<QString> FolderDialogRunner::Run(QWidget* parent, const QString& t
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setSizeGripEnabled(true);
+  KeepAboveWindowsOnTop(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }

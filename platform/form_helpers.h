@@ -1,12 +1,16 @@
 #pragma once
 
 // What the windows share beside their forms: file names between the system and the controls,
-// and the small print.
+// the small print and the width of drop-down lists.
 
+#include <QAbstractItemView>
 #include <QByteArray>
+#include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 
 namespace vellumine {
@@ -27,6 +31,22 @@ inline void UseSmallPrint(QWidget* control) {
   QFont font = control->font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
   control->setFont(font);
+}
+
+// Makes the drop-down list of `chooser` wide enough for its longest entry. Qt sizes the list by
+// the closed box, whose text has no room for the list's check mark column, and an entry longer
+// than the box runs into the list's edge. The column and the margins take about three lines'
+// height. Again after the style changed: it may change the fonts.
+inline void FitDropDownToEntries(QComboBox* chooser) {
+  QAbstractItemView* list = chooser->view();
+  list->ensurePolished();
+  const QFontMetrics metrics = list->font().pointSizeF() > chooser->font().pointSizeF()
+                                   ? list->fontMetrics()
+                                   : chooser->fontMetrics();
+  int widest = 0;
+  for (int entry = 0; entry < chooser->count(); ++entry)
+    widest = std::max(widest, metrics.horizontalAdvance(chooser->itemText(entry)));
+  list->setMinimumWidth(widest + 3 * metrics.height() + 2 * list->frameWidth());
 }
 
 }  // namespace vellumine

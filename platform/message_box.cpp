@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "platform/window_placement.h"
+
 namespace vellumine {
 namespace {
 
@@ -37,18 +39,9 @@ void FitTitle(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-// Whether a window of the program that stays on top of the others is shown: a box must then stay
-// on top too, or that window could cover it.
-bool OnTopWindowShown() {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-      return true;
-  return false;
-}
-
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, OwnerOf(parent));
-  if (OnTopWindowShown()) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  KeepAboveWindowsOnTop(box);
   FitTitle(box);
   box.exec();
 }

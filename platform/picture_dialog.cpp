@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/window_placement.h"
+
 namespace vellumine {
 
 PictureDialog::PictureDialog(Kind kind, QString filter, int startFilterIndex,
@@ -58,6 +60,7 @@ std::optional<PictureDialogAnswer> FileDialogRunner::Run(QWidget* parent,
   fileDialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   fileDialog.setOption(QFileDialog::DontConfirmOverwrite, !dialog.PromptsOverwrite());
   fileDialog.setSizeGripEnabled(true);
+  KeepAboveWindowsOnTop(fileDialog);
   // The dialog adds the extension itself, so that it asks about the file really written.
   fileDialog.setDefaultSuffix(dialog.DefaultExtension());
   const QStringList filters = QtNameFilters(dialog.Filter());

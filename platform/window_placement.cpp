@@ -1,5 +1,6 @@
 #include "platform/window_placement.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -78,6 +79,15 @@ void PlaceWindowFrameOn(QWidget* window, const QWidget& owner) {
   // put the inside or the frame at the asked place, which the watcher puts right.
   window->move(owner.geometry().topLeft());
   new FramePlacement(window, topLeft);
+}
+
+void KeepAboveWindowsOnTop(QWidget& window) {
+  for (const QWidget* other : QApplication::topLevelWidgets())
+    if (other != &window && other->isVisible() &&
+        other->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      window.setWindowFlag(Qt::WindowStaysOnTopHint);
+      return;
+    }
 }
 
 }  // namespace vellumine

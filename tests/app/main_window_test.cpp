@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -164,6 +165,37 @@ TEST_F(MainWindowTest, TextureListFilledFromTheTextureFolderAtFirstShow) {
   for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
   EXPECT_EQ(items, (QStringList{"NULL", "Custom", "grain", "paper"}));
   EXPECT_EQ(list->currentIndex(), 0);
+}
+
+// Qt sizes a drop-down list by the closed box, whose text has no room for the list's check mark
+// column: a long paper's name ran into the list's right edge and was cut there.
+TEST_F(MainWindowTest, DropDownListsShowEachEntryWhole) {
+  std::filesystem::create_directories(File("texture"));
+  WriteAll(File("texture/watercolour paper.bmp"), "");
+  Start();
+  for (const char* name : {"suiComboBox1", "suiComboBox2"}) {
+    auto* chooser = Find<QComboBox>(name);
+    for (const int style : {0, 2, 3}) {
+      Find<QComboBox>("suiComboBox2")->setCurrentIndex(style);
+      chooser->showPopup();
+      QAbstractItemView* list = chooser->view();
+      ASSERT_TRUE(list->isVisible());
+      const QImage shown = list->viewport()->grab().toImage();
+      // Near the right edge every line of a row is of one colour (the row's background; the
+      // last column may be a frame): no entry's letters reach the edge.
+      for (int entry = 0; entry < chooser->count(); ++entry) {
+        const QRect row = list->visualRect(list->model()->index(entry, 0));
+        const int right = std::min(row.right(), shown.width() - 1) - 1;
+        bool clear = true;
+        for (int y = row.top() + 1; y < row.bottom(); ++y)
+          for (int x = right - 3; x < right; ++x)
+            clear = clear && shown.pixel(x, y) == shown.pixel(right, y);
+        EXPECT_TRUE(clear) << name << " in style " << style << ": "
+                           << chooser->itemText(entry).toStdString();
+      }
+      chooser->hidePopup();
+    }
+  }
 }
 
 // The settings file across a start and a close.
@@ -694,6 +726,23 @@ TEST_F(MainWindowTest, TabSkipsTheNumbersThatFollowTheSliders) {
   EXPECT_TRUE(was("TrackBar3") && was("Button5") && was("TrackBar1")) << "the round was made";
   EXPECT_FALSE(was("Edit1"));
   EXPECT_FALSE(was("Edit2"));
+}
+
+TEST_F(MainWindowTest, TabReachesTheChosenToolAfterAFreehandToolGaveWayToPastel) {
+  StartActiveWithTheSample();
+  auto* modes = Find<QTabWidget>("PageControl1");
+  modes->setCurrentIndex(1);
+  auto* eraser = Find<QRadioButton>("RadioButton2");
+  QTest::mouseClick(eraser, Qt::LeftButton);
+  ASSERT_TRUE(eraser->isChecked());
+  ASSERT_EQ(QApplication::focusWidget(), eraser);
+  modes->setCurrentIndex(0);
+  Find<QSlider>("TrackBar3")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QRadioButton>("RadioButton5"))
+      << "Tab from Line goes to the tool chosen, Pastel";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(window->Choices().Tool(), DrawingTool::Pencil) << "the arrows choose another tool";
 }
 
 TEST_F(MainWindowTest, ButtonsKeepTheirWidthInALargeWindow) {

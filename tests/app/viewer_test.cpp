@@ -107,6 +107,26 @@ TEST_F(MainWindowTest, SketchViewerOpensOnlyForASketch) {
   EXPECT_FALSE(window->IsPenDown());
 }
 
+// A batch or frames window (on top of the others) shown over the picture's corner would cover the
+// modal viewer.
+TEST_F(MainWindowTest, ViewerStaysOnTopWhileAWindowThatStaysOnTopIsShown) {
+  AddSamplePicture();
+  Start();
+  QWidget onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  for (const bool shown : {true, false}) {
+    onTop.setVisible(shown);
+    std::optional<bool> staysOnTop;
+    QTimer::singleShot(0, [&] {
+      auto* viewer = window->findChild<TViewForm*>();
+      ASSERT_NE(viewer, nullptr);
+      staysOnTop = viewer->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      viewer->reject();
+    });
+    QTest::mouseDClick(Find<PictureBox>("Image1"), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(staysOnTop, shown);
+  }
+}
+
 // The viewer is fitted and put at the corner when it becomes the program's active window, not
 // when the program as a whole gets the focus back: the size and place the user gave it stay.
 TEST(ViewFormTest, ReactivatedProgramKeepsTheViewersSizeAndPlace) {

@@ -614,23 +614,35 @@ TEST_F(BatchWindowTest, RunDrawsAsTheAutomaticTabWhicheverTabIsInFront) {
   }
 }
 
-// A stroke on the sketch during a run is refused, and the status bar says why.
+// A stroke on the sketch during a run is refused, and the status bar says why until the run ends.
 TEST_F(BatchWindowTest, StrokesDuringARunAreRefusedAndTheStatusBarSaysSo) {
   StartWithBatch();
   CopyPhoto("coffee.bmp", "a.bmp");
   AddFolder(photos_.path().toStdString());
   SetOutFolder(Out());
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);  // Freehand
   In<QPushButton>("Button3")->click();
   // The run cannot end while no event is handled: the result is still to be shown.
   window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
   EXPECT_TRUE(window->Document().TakeSketchChanges().Empty()) << "nothing drawn";
   EXPECT_EQ(window->StatusText(), "Drawing is paused while the batch runs.");
+  // While recording, a refused stroke adds no frame (it would be the run's picture).
+  window->SetRecordAnimate(true);
+  QSignalSpy captures(window.get(), &TOldForm::captureFrameRequested);
+  window->Image2MouseDown(30, 30, {}, false);
+  window->Image2MouseUp();
+  EXPECT_EQ(captures.count(), 0);
   FinishRun();
+  EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.")
+      << "said again as soon as the run has ended, before any stroke";
   window->Document().TakeSketchChanges();
   window->FreehandStep(20, 20);
   EXPECT_FALSE(window->Document().TakeSketchChanges().Empty()) << "drawn once the run has ended";
   EXPECT_EQ(window->StatusText(), "Use your mouse to draw on the sketch area.");
+  window->Image2MouseDown(30, 30, {}, false);
+  window->Image2MouseUp();
+  EXPECT_EQ(captures.count(), 1) << "a stroke after the run adds its frame";
 }
 
 TEST_F(BatchWindowTest, FailingPictureEndsTheRunAndIsNamedWithItsReason) {

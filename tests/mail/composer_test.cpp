@@ -185,6 +185,26 @@ class FakeMailClient {
   QByteArray savedPath_;
 };
 
+// The frames window, on top of the others, sits on the main window's corner: it would cover the
+// modal composer.
+TEST(Composer, StaysOnTopWhileAWindowThatStaysOnTopIsShown) {
+  QWidget owner;
+  owner.show();
+  QWidget onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  for (const bool shown : {true, false}) {
+    onTop.setVisible(shown);
+    std::optional<bool> staysOnTop;
+    QTimer::singleShot(0, [&] {
+      auto* composer = owner.findChild<TMailForm*>();
+      ASSERT_NE(composer, nullptr);
+      staysOnTop = composer->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      composer->reject();
+    });
+    OpenMailComposer(&owner, nullptr, "/tmp/sketch.gif");
+    EXPECT_EQ(staysOnTop, shown);
+  }
+}
+
 TEST(Composer, TheMailClientReceivesSubjectNoteAndAttachmentIntact) {
   QTemporaryDir folder;
   ASSERT_TRUE(QDir(folder.path()).mkdir("program folder"));

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
+#include "platform/folder_dialog.h"
 #include "platform/message_box.h"
 #include "platform/picture_dialog.h"
 #include "platform/theme_manager.h"
@@ -21,6 +24,7 @@ struct ShownDialog {
   QRgb background = 0;
   int width = 0;
   QString title;
+  bool staysOnTop = false;
 };
 
 // Runs `open`, which shows a modal dialog, and notes how that dialog looked before closing it.
@@ -33,6 +37,7 @@ ShownDialog Observe(const std::function<void()>& open) {
     seen.background = image.pixel(image.width() / 2, 2);
     seen.width = dialog->width();
     seen.title = dialog->windowTitle();
+    seen.staysOnTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
   });
   open();
@@ -87,6 +92,30 @@ INSTANTIATE_TEST_SUITE_P(
                      dialog.Execute(parent);
                    }}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// While a window that stays on top of the others is shown (the batch or the frames window), a
+// modal dialog stays on top too: that window would cover it otherwise, out of the user's reach.
+TEST(ModalDialogTest, StaysOnTopWhileAWindowThatStaysOnTopIsShown) {
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"message box", [] { DialogMessageBoxes().ShowMessage(nullptr, "ErrorCode"); }},
+      {"error box", [] { DialogMessageBoxes().ShowError(nullptr, "bad file"); }},
+      {"file dialog",
+       [] {
+         FileDialogRunner runner;
+         PictureDialog(PictureDialog::Kind::Open, "Bitmaps (*.bmp)|*.bmp", 1, runner)
+             .Execute(nullptr);
+       }},
+      {"folder dialog",
+       [] { FolderDialogRunner().Run(nullptr, "Please select the directory", QDir::homePath()); }},
+  };
+  QWidget onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  for (const bool shown : {true, false}) {
+    onTop.setVisible(shown);
+    for (const auto& [name, open] : dialogs)
+      EXPECT_EQ(Observe(open).staysOnTop, shown)
+          << name << (shown ? " over" : " without") << " a window that stays on top";
+  }
+}
 
 TEST(MessageBoxTest, IsWideEnoughForItsTitle) {
   const QString savedName = QApplication::applicationName();

@@ -83,9 +83,7 @@ void WriteWithProgress(QWidget* parent, int frameCount,
                        const std::function<void(const GifProgress&)>& write) {
   QProgressDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("GifProgress"));
-  // Over a window that stays on top, so that it is never covered by it.
-  dialog.setWindowFlag(Qt::WindowStaysOnTopHint,
-                       parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  KeepAboveWindowsOnTop(dialog);
   dialog.setWindowTitle(QApplication::applicationName());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setRange(0, frameCount);

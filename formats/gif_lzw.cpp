@@ -1,6 +1,8 @@
 #include "formats/gif_lzw.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace vellumine {
 namespace {
@@ -19,7 +21,8 @@ constexpr std::size_t kSubBlockBytes = 255;
 // clearing only the entries made.
 class CodeTable {
  public:
-  CodeTable() : made_(new std::uint16_t[kSymbols * (kLastCode + 1)]()) {
+  CodeTable() : made_(static_cast<std::uint16_t*>(std::calloc(kSymbols * (kLastCode + 1), 2))) {
+    if (made_ == nullptr) throw std::bad_alloc();
     filled_.reserve(kLastCode);
   }
   static std::size_t Slot(unsigned prefix, unsigned symbol) {
@@ -36,7 +39,10 @@ class CodeTable {
   }
 
  private:
-  std::unique_ptr<std::uint16_t[]> made_;
+  struct Free {
+    void operator()(std::uint16_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint16_t[], Free> made_;
   std::vector<std::uint32_t> filled_;
 };
 

@@ -10,7 +10,7 @@
 // 201-251, 252-255), white (215) written as 216 where the frame before showed another colour, and
 // entry 216 of the frame's table white exactly when the frame uses it; every frame has a 30
 // hundredths delay, disposal 0 and the transparent index 215; the first frame carries the
-// NETSCAPE2.0 loop.
+// NETSCAPE2.0 loop. A width of 1, 9, 17, ... is written on two threads, any other on one.
 
 #include <gif_lib.h>
 
@@ -117,6 +117,13 @@ void ExpectFailureKeepsFile(const std::string& path, const GifFrames& frames, in
              "a failed write left a file behind");
 }
 
+// One width in eight (1, 9, 17, ...) is written on two threads, the others on one: both writers
+// meet every check, and most inputs stay clear of the cost of starting threads, which under the
+// sanitizers is many times that of a whole single-threaded input.
+int WriterThreads(int width) {
+  return width % 8 == 1 ? 2 : 1;
+}
+
 }  // namespace
 }  // namespace vellumine::fuzz
 
@@ -159,10 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   int lastProgress = 0;
-  WriteAnimatedGif(path, frames, width, height, [&](int done, int total) {
-    FUZZ_CHECK(done == lastProgress + 1 && total == count, "progress out of order");
-    lastProgress = done;
-  });
+  WriteAnimatedGif(
+      path, frames, width, height,
+      [&](int done, int total) {
+        FUZZ_CHECK(done == lastProgress + 1 && total == count, "progress out of order");
+        lastProgress = done;
+      },
+      WriterThreads(width));
   FUZZ_CHECK(lastProgress == count, "progress did not reach the last frame");
   FUZZ_CHECK(FilesIn(folder) == 1, "the write left a temporary file behind");
 

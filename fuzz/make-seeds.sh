@@ -84,6 +84,9 @@ animation("scaled-frames", 11, 7, [(4, 3, pattern(4, 3, 1)), (17, 9, pattern(17,
                                    (1, 1, [130]), (0, 4, [])])
 animation("white-frames-keep-earlier", 5, 5, [(5, 5, pattern(5, 5, 3)), (3, 3, [0] * 9)])
 animation("coloured-corner", 3, 4, [(3, 4, [140] * 12)])
+# A width of 9 is written on two threads.
+animation("two-threads", 9, 7, [(9, 7, pattern(9, 7, 4)), (3, 3, [0] * 9),
+                                (17, 9, pattern(17, 9, 2)), (0, 4, [])])
 animation("no-frame", 8, 8, [])
 animation("zero-height", 8, 0, [(2, 2, [129, 0, 0, 131])])
 PY

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/file_listing.h"
 #include "platform/window_placement.h"
 
 namespace vellumine {
@@ -53,8 +54,10 @@ QStringList QtNameFilters(const QString& filter) {
 std::optional<PictureDialogAnswer> FileDialogRunner::Run(QWidget* parent,
                                                          const PictureDialog& dialog) {
   const bool save = dialog.GetKind() == PictureDialog::Kind::Save;
+  FileTypesByName fileTypes;
   QFileDialog fileDialog(parent);
   fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+  fileDialog.setIconProvider(&fileTypes);
   fileDialog.setOption(QFileDialog::ReadOnly, false);
   fileDialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   fileDialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

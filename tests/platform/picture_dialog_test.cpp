@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
 #include <vector>
 
 #include "formats/picture_files.h"
+#include "platform/folder_dialog.h"
 
 namespace vellumine {
 namespace {
@@ -132,6 +135,34 @@ TEST(PictureDialogTest, OpenFileDialogCancelled) {
   });
   EXPECT_FALSE(dialog.Execute(nullptr));
   EXPECT_EQ(dialog.FilterIndex(), 1);
+}
+
+// A dialog must not read the files it lists (a read from some never returns): a file named
+// "picture" that holds a PNG picture is listed by its name, not as what its bytes say.
+TEST(PictureDialogTest, FileAndFolderDialogsNameFilesWithoutReadingThem) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath("picture");
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  file.close();
+  const QMimeDatabase types;
+  const QString byName = types.mimeTypeForFile(picture, QMimeDatabase::MatchExtension).comment();
+  ASSERT_NE(types.mimeTypeForFile(picture, QMimeDatabase::MatchContent).comment(), byName);
+  const auto checkAndClose = [&](QFileDialog& fileDialog) {
+    ASSERT_NE(fileDialog.iconProvider(), nullptr);
+    EXPECT_EQ(fileDialog.iconProvider()->type(QFileInfo(picture)).toStdString(),
+              byName.toStdString());
+    fileDialog.reject();
+  };
+
+  FileDialogRunner files;
+  PictureDialog open(PictureDialog::Kind::Open, QString::fromLatin1(kOpenFilter), 1, files);
+  open.SetFileName(folder.filePath("cat.jpg"));
+  AnswerFileDialog(checkAndClose);
+  EXPECT_FALSE(open.Execute(nullptr));
+  AnswerFileDialog(checkAndClose);
+  EXPECT_FALSE(FolderDialogRunner().Run(nullptr, "Please select the directory", folder.path()));
 }
 
 }  // namespace

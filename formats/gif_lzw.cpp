@@ -18,7 +18,8 @@ constexpr std::size_t kSubBlockBytes = 255;
 // `symbol`, 0 where none is (no made code is below kFirstMadeCode). A direct table rather than a
 // hash: one load per pixel, which is what the encoding waits for. Indexed by symbol first, so
 // that the strings of a run of one index lie close together. Kept all 0 between frames by
-// clearing only the entries made.
+// clearing only the entries made. Taken from calloc, whose fresh pages come zeroed: a small frame
+// touches only the pages it uses.
 class CodeTable {
  public:
   CodeTable() : made_(static_cast<std::uint16_t*>(std::calloc(kSymbols * (kLastCode + 1), 2))) {

@@ -396,6 +396,10 @@ FrameStore::~FrameStore() {
   if (worker_.joinable()) worker_.join();
 }
 
+bool FrameStore::LastHasSize(int width, int height) const {
+  return !sizes_.empty() && sizes_.back().width == width && sizes_.back().height == height;
+}
+
 const FrameStore::Size& FrameStore::SizeAt(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("no recorded frame of that number");
   return sizes_[std::size_t(index)];
@@ -553,8 +557,7 @@ void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
   capture.width = frame.Width();
   capture.height = frame.Height();
   const bool afterLoss = lost_.exchange(false);
-  capture.whole = afterLoss || sizes_.empty() || sizes_.back().width != frame.Width() ||
-                  sizes_.back().height != frame.Height();
+  capture.whole = afterLoss || !LastHasSize(frame.Width(), frame.Height());
   if (capture.whole) {
     // Built on white: only what is not white is copied.
     capture.box = NotWhiteBox(frame);
@@ -575,8 +578,9 @@ void FrameStore::Append(const Raster24& frame, const PixelRect& changed) {
 }
 
 Raster24 FrameStore::Frame(int index) const {
-  SizeAt(index);
-  return Snapshot().Frame(index);
+  Raster24 frame;
+  Frame(index, frame);
+  return frame;
 }
 
 void FrameStore::Frame(int index, Raster24& frame) const {

@@ -94,6 +94,9 @@ class FrameStore {
   // Frame `index`, rebuilt (errors as FrameSnapshot::Frame).
   Raster24 Frame(int index) const;
   void Frame(int index, Raster24& frame) const;  // into `frame`, as FrameSnapshot::Frame
+  // Whether there is a last frame and it is width x height (a capture of another size is copied
+  // whole, whatever it is told changed).
+  bool LastHasSize(int width, int height) const;
   // The last frame, rebuilt; the empty raster when there is none.
   Raster24 Last() const { return Empty() ? Raster24() : Frame(Count() - 1); }
   // Calls visit(index, frame) for every frame in order, as FrameSnapshot::ForEachFrame.

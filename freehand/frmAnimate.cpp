@@ -363,9 +363,7 @@ void TAnimateForm::FormShow() {
   // Recording starts: when its first capture is to copy the whole sketch, memory for the copy is
   // made ready meanwhile.
   const Raster24& sketch = setup_.mainWindow->Document().Sketch();
-  const int last = frames_.Count() - 1;
-  if (!lastIsPreviousCapture_ || last < 0 || frames_.Width(last) != sketch.Width() ||
-      frames_.Height(last) != sketch.Height())
+  if (!lastIsPreviousCapture_ || !frames_.LastHasSize(sketch.Width(), sketch.Height()))
     frames_.Prepare(sketch.Width(), sketch.Height());
 }
 
